@@ -1,0 +1,56 @@
+// The image control: a widget that keeps a bitmap and shows it unscaled at
+// its top left, the network's drawing surface.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "Platform.h"
+
+// A canvas drawing straight into a QImage. Fills leave the right and bottom
+// edges to the neighbour; lines paint their start pixel but not their end
+// pixel, in every direction.
+class TBitmapCanvas : public TCanvas {
+public:
+    explicit TBitmapCanvas(QImage& bitmap);
+    void SetBrushColor(TColor color) override;
+    void FillRect(const TRect& r) override;
+    void SetPenColor(TColor color) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+
+private:
+    QImage& Bitmap;
+    TColor Brush = clWhite;
+    QRgb Pen = qRgb(0, 0, 0);
+    int PenX = 0;
+    int PenY = 0;
+};
+
+class TImageControl : public QWidget, public TImage {
+public:
+    explicit TImageControl(QWidget* parent = nullptr);
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    // Makes the bitmap at the control's size on first use; never resized after.
+    TCanvas& Canvas() override;
+    // Repaints at once, without going through the event loop.
+    void Update() override;
+    void SetOnMouseDown(TMouseDownEvent handler) override;
+
+    // The bitmap; null until the canvas is first used.
+    const QImage& Bitmap() const { return Picture; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void Press(QMouseEvent* event);
+
+    QImage Picture;
+    std::unique_ptr<TBitmapCanvas> PictureCanvas;
+    TMouseDownEvent OnMouseDown;
+};
