@@ -1,0 +1,39 @@
+// The About dialog: program icon, name, version, copyright and address.
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+class TFormAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAbout(QWidget* parent = nullptr);
+
+    void setVisible(bool visible) override;
+
+    // Handlers.
+    void FormActivate(QObject* sender);
+    void OKButtonKeyPress(QObject* sender, char& key);
+
+    // Designed controls.
+    QFrame* Panel1 = nullptr;
+    QLabel* ProgramIcon = nullptr;
+    QLabel* ProductName = nullptr;
+    QLabel* Version = nullptr;
+    QLabel* Copyright = nullptr;
+    QLabel* Mail = nullptr;
+    QPushButton* OKButton = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Centred on the screen at the first showing only.
+    bool CenterOnScreen = true;
+};
+
+extern TFormAbout* FormAbout;
