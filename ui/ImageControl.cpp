@@ -11,9 +11,12 @@ QColor ToQColor(TColor c)
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
-TBitmapCanvas::TBitmapCanvas(QImage& bitmap) : Bitmap(bitmap) {}
+TBitmapCanvas::TBitmapCanvas(QImage& bitmap)
+    : Bitmap(bitmap)
+{
+}
 
 void TBitmapCanvas::SetBrushColor(TColor color)
 {
@@ -72,7 +75,8 @@ void TBitmapCanvas::LineTo(int x, int y)
     PenY = y;
 }
 
-TImageControl::TImageControl(QWidget* parent) : QWidget(parent)
+TImageControl::TImageControl(QWidget* parent)
+    : QWidget(parent)
 {
     // We paint every pixel we own from the bitmap; the rest stays the window colour.
     setAttribute(Qt::WA_OpaquePaintEvent, false);

@@ -2,10 +2,10 @@
 // its top left, the network's drawing surface.
 #pragma once
 
+#include "Platform.h"
+
 #include <QImage>
 #include <QWidget>
-
-#include "Platform.h"
 
 // A canvas drawing straight into a QImage. Fills leave the right and bottom
 // edges to the neighbour; lines paint their start pixel but not their end

@@ -2,6 +2,7 @@
 
 #include "UnitMain.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -90,7 +91,12 @@ void TFormAbout::setVisible(bool visible)
             move(std::max(0, (area.width() - frame.width()) / 2), std::max(0, (area.height() - frame.height()) / 2));
         }
     }
+    if (visible)
+        Previous = QApplication::activeWindow();
     QDialog::setVisible(visible);
+    // With no window manager nobody else hands the focus back.
+    if (!visible && Previous && Previous->isVisible())
+        Previous->activateWindow();
 }
 
 void TFormAbout::showEvent(QShowEvent* event)

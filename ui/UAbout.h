@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QFrame;
 class QLabel;
@@ -34,6 +35,8 @@ protected:
 private:
     // Centred on the screen at the first showing only.
     bool CenterOnScreen = true;
+    // The window that was active when the dialog came up gets the focus back.
+    QPointer<QWidget> Previous;
 };
 
 extern TFormAbout* FormAbout;
