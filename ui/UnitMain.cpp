@@ -213,8 +213,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     // New runs once, when the window is first on screen at its final size,
     // so that the picture's bitmap is made at the image's real size.
     if (!Activated && !ExposePending && watched == windowHandle()
-        && (event->type() == QEvent::Expose || (Fitted && event->type() == QEvent::Resize))
-        && windowHandle()->isExposed()) {
+        && event->type() == (AwaitResize ? QEvent::Resize : QEvent::Expose) && windowHandle()->isExposed()) {
         ExposePending = true;
         QTimer::singleShot(0, this, &TFormMain::FirstExposed);
     }
@@ -228,8 +227,10 @@ void TFormMain::FirstExposed()
         return;
     if (!Fitted) {
         Fitted = true;
-        if (FitToScreen())
-            return; // New follows once the window has its new size
+        if (FitToScreen()) {
+            AwaitResize = true; // New follows once the window has its new size
+            return;
+        }
     }
     Activated = true;
     FormActivate(this);

@@ -86,6 +86,7 @@ private:
     bool WatchingExpose = false;
     bool ExposePending = false;
     bool Fitted = false;
+    bool AwaitResize = false;
     bool Activated = false;
     int NewRuns = 0;
 };
