@@ -17,3 +17,5 @@ ensure_packages() {
 BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core)
 # What the tests need on top of that.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth)
+# The install test checks the desktop entry and the AppStream data with these.
+TEST_PACKAGES+=(desktop-file-utils appstream)
