@@ -50,14 +50,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Вельмарис")
 set(CPACK_PACKAGE_CONTACT "Вельмарис <velmaris@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching program: how a network of binary neurons learns")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Вельмарис shows how a network of binary neurons learns a logic or
- arithmetic task in a single pass over its input patterns, drawing the
- network and logging every step. The interface is in Russian.
- .
- The package also contains velmaris-log, which prints the complete training
- log of a task for handouts.")
+# CPack puts the summary first and indents these lines below it.
+set(CPACK_PACKAGE_DESCRIPTION "Вельмарис shows how a network of binary neurons learns a logic or
+arithmetic task in a single pass over its input patterns, drawing the
+network and logging every step. The interface is in Russian.
+
+The package also contains velmaris-log, which prints the complete training
+log of a task for handouts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
