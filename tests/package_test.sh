@@ -121,7 +121,7 @@ app_pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Вельмарис$' | head -n 1) || true
 [ -n "$window" ] || fail "no window named Вельмарис appeared; program output: $(cat "$work/app.log")"
 [ "$(xdotool getwindowpid "$window")" = "$app_pid" ] || fail "the window does not belong to the started program"
-xdotool search --class '^velmaris$' | grep -qx "$window" || fail "the window's class is not velmaris (StartupWMClass)"
+xdotool search --classname '^velmaris$' | grep -qx "$window" || fail "the window's WM_CLASS is not velmaris (StartupWMClass)"
 kill -0 "$app_pid" 2>/dev/null || fail "the program has exited"
 echo "window $window: $(xwininfo -id "$window" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
 kill "$app_pid"
@@ -131,7 +131,7 @@ app_pid=
 echo "== removing"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 purge -y -qq velmaris >"$work/apt.log" 2>&1 || {
     cat "$work/apt.log"
-    fail "apt-get remove failed"
+    fail "apt-get purge failed"
 }
 installed=0
 ! dpkg-query -W -f='${Status}' velmaris 2>/dev/null | grep -q 'install ok installed' || fail "velmaris is still installed"
