@@ -19,6 +19,7 @@ const std::string BuildDir = VELMARIS_BUILD_DIR;
 const std::string SourceDir = VELMARIS_SOURCE_DIR;
 const std::string CMake = VELMARIS_CMAKE_COMMAND;
 constexpr bool HaveProgram = VELMARIS_HAVE_PROGRAM;
+constexpr bool HaveIcon = VELMARIS_HAVE_ICON;
 const std::string AppId = "org.example.velmaris";
 
 std::string ReadFile(const fs::path& path)
@@ -71,6 +72,7 @@ struct FileCase {
     const char* path; // below the prefix
     bool executable;
     bool needsProgram; // installed only together with the main program
+    bool needsIcon; // installed only when the icon drawing is in the tree
 };
 
 void PrintTo(const FileCase& c, std::ostream* os)
@@ -85,6 +87,8 @@ TEST_P(InstalledFile, IsInPlace)
     const FileCase c = GetParam();
     if (c.needsProgram && !HaveProgram)
         GTEST_SKIP() << "the main program is not part of this build";
+    if (c.needsIcon && !HaveIcon)
+        GTEST_SKIP() << "res/velmaris.svg is missing";
     const fs::path path = Prefix / c.path;
     ASSERT_TRUE(fs::is_regular_file(path)) << path;
     EXPECT_GT(fs::file_size(path), 0u);
@@ -93,10 +97,10 @@ TEST_P(InstalledFile, IsInPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, InstalledFile,
-    testing::Values(FileCase { "bin/velmaris", true, true }, FileCase { "bin/velmaris-log", true, false },
-        FileCase { "share/applications/org.example.velmaris.desktop", false, true },
-        FileCase { "share/metainfo/org.example.velmaris.metainfo.xml", false, true },
-        FileCase { "share/icons/hicolor/scalable/apps/velmaris.svg", false, false }));
+    testing::Values(FileCase { "bin/velmaris", true, true, false }, FileCase { "bin/velmaris-log", true, false, false },
+        FileCase { "share/applications/org.example.velmaris.desktop", false, true, false },
+        FileCase { "share/metainfo/org.example.velmaris.metainfo.xml", false, true, false },
+        FileCase { "share/icons/hicolor/scalable/apps/velmaris.svg", false, false, true }));
 
 // ---- Icon bitmaps ----------------------------------------------------------
 
@@ -105,6 +109,8 @@ class InstalledIcon : public Installed, public testing::WithParamInterface<int> 
 TEST_P(InstalledIcon, IsASquareBitmapOfTheDrawing)
 {
     const int size = GetParam();
+    if (!HaveIcon)
+        GTEST_SKIP() << "res/velmaris.svg is missing";
     const fs::path path
         = Prefix / "share/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) / "apps/velmaris.png";
     const QImage image(QString::fromStdString(path.string()), "PNG");
@@ -134,6 +140,8 @@ INSTANTIATE_TEST_SUITE_P(HicolorSizes, InstalledIcon, testing::Values(16, 24, 32
 
 TEST_F(Installed, ScalableIconIsTheDrawingAndRenders)
 {
+    if (!HaveIcon)
+        GTEST_SKIP() << "res/velmaris.svg is missing";
     const fs::path svg = Prefix / "share/icons/hicolor/scalable/apps/velmaris.svg";
     EXPECT_EQ(ReadFile(svg), ReadFile(fs::path(SourceDir) / "res/velmaris.svg"));
     EXPECT_TRUE(QSvgRenderer(QString::fromStdString(svg.string())).isValid());
@@ -162,7 +170,9 @@ TEST_F(Installed, DesktopEntryIsValidAndStartsTheProgram)
     EXPECT_NE(comment.find('\xD0'), std::string::npos) << comment;
     // What Exec and Icon name is what was installed.
     EXPECT_TRUE(fs::exists(Prefix / "bin" / keys["Exec"]));
-    EXPECT_TRUE(fs::exists(Prefix / "share/icons/hicolor/scalable/apps" / (keys["Icon"] + ".svg")));
+    if (HaveIcon) {
+        EXPECT_TRUE(fs::exists(Prefix / "share/icons/hicolor/scalable/apps" / (keys["Icon"] + ".svg")));
+    }
 }
 
 TEST_F(Installed, AppStreamDataIsValidAndNamesTheDesktopEntry)
