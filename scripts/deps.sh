@@ -19,3 +19,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libqt
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth)
 # The end-to-end check and the README screenshot: input, screenshots, clipboard.
 TEST_PACKAGES+=(xdotool imagemagick xclip)
+# The install test checks the desktop entry and the AppStream data with these.
+TEST_PACKAGES+=(desktop-file-utils appstream)
+# The package test builds the .deb (dpkg-shlibdeps) and finds the window.
+TEST_PACKAGES+=(dpkg-dev x11-utils)
