@@ -17,3 +17,5 @@ ensure_packages() {
 BUILD_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-svg-dev libqt6svg6 fonts-dejavu-core)
 # What the tests need on top of that.
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth)
+# What the fuzzing step of the tests needs: clang with libFuzzer and the sanitizers.
+FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -16,3 +16,17 @@ echo "== build with sanitizers"
 cmake -S . -B build-asan -G Ninja -DVELMARIS_SANITIZE=ON -DVELMARIS_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz window sizes and presses for 60 s (clang, libFuzzer, ASan, UBSan)"
+ensure_packages "${FUZZ_PACKAGES[@]}"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELMARIS_FUZZ=ON -DVELMARIS_TESTS=OFF -DVELMARIS_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_net
+# The fuzzer adds what it finds to its first folder: a scratch copy, so the
+# run leaves the repository as it was. A failing input is kept in build-fuzz/.
+fuzz_corpus=$(mktemp -d)
+trap 'rm -rf "$fuzz_corpus"' EXIT
+cp fuzz/corpus/* "$fuzz_corpus"/
+./build-fuzz/fuzz/fuzz_net -max_total_time=60 -timeout=60 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/ "$fuzz_corpus" 2>build-fuzz/fuzz.log ||
+    { tail -n 60 build-fuzz/fuzz.log; exit 1; }
+grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' build-fuzz/fuzz.log
