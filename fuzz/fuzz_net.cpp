@@ -4,8 +4,8 @@
 // geometry says, a press flips at most one input neuron, and a trained
 // network answers every pattern with its goal.
 //
-// Input layout (FuzzedDataProvider): task, trained, client size, then a
-// sequence of operations until the data runs out.
+// Input layout (FuzzedDataProvider): task, trained, image present, client
+// size, painting on, then a sequence of operations until the data runs out.
 #include "ImageControl.h"
 #include "UNNet.h"
 
@@ -65,9 +65,10 @@ struct TOp {
 
 class TRecordingCanvas : public TCanvas {
 public:
-    explicit TRecordingCanvas(QImage& bitmap)
+    TRecordingCanvas(QImage& bitmap, bool paint)
         : Ops(Store())
         , Real(bitmap)
+        , Paint(paint)
     {
         Ops.clear();
     }
@@ -79,7 +80,8 @@ public:
     void FillRect(const TRect& r) override
     {
         Ops.push_back({ TOpKind::Fill, Brush, r.Left, r.Top, r.Right, r.Bottom });
-        Real.FillRect(r);
+        if (Paint)
+            Real.FillRect(r);
     }
     void SetPenColor(TColor color) override
     {
@@ -98,7 +100,8 @@ public:
         Ops.push_back({ TOpKind::Line, Pen, PenX, PenY, x, y });
         PenX = x;
         PenY = y;
-        Real.LineTo(x, y);
+        if (Paint)
+            Real.LineTo(x, y);
     }
 
     std::vector<TOp>& Ops;
@@ -112,6 +115,9 @@ private:
         return ops;
     }
     TBitmapCanvas Real;
+    // Painting the bitmap takes nine tenths of an input's time, so only
+    // the inputs that ask for it pay for it.
+    bool Paint;
     TColor Brush = 0;
     TColor Pen = 0;
     int PenX = 0;
@@ -120,11 +126,11 @@ private:
 
 class TFuzzImage : public TImage {
 public:
-    TFuzzImage(int width, int height)
+    TFuzzImage(int width, int height, bool paint)
         : Width(width)
         , Height(height)
         , Bitmap(std::clamp(width, 1, MaxBitmap), std::clamp(height, 1, MaxBitmap), QImage::Format_RGB32)
-        , Recorder(Bitmap)
+        , Recorder(Bitmap, paint)
     {
         Bitmap.fill(0xFFFFFFFF);
     }
@@ -456,7 +462,7 @@ void LoneLayer(FuzzedDataProvider& data)
     const bool hasImage = data.ConsumeBool();
     const int h = data.ConsumeIntegralInRange(0, MaxClient);
     Note("layer(n=%lld,h=%lld,img=%lld) ", n, h, hasImage);
-    TFuzzImage image(1, h);
+    TFuzzImage image(1, h, false);
     TLayer layer(n, hasImage ? &image : nullptr);
     CheckArranged(layer, hasImage ? std::optional<int>(h) : std::nullopt);
     CHECK(layer.Left == 20);
@@ -488,11 +494,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const bool hasImage = data.ConsumeIntegralInRange(0, 7) != 0;
     const int w = data.ConsumeIntegralInRange(0, MaxClient);
     const int h = data.ConsumeIntegralInRange(0, MaxClient);
+    const bool paint = data.ConsumeIntegralInRange(0, 3) == 0;
     Trail.clear();
-    Note("task=%lld trained=%lld ", task, trained);
-    Note("client=%lldx%lld image=%lld ", w, h, hasImage);
+    Note("task=%lld trained=%lld image=%lld ", task, trained, hasImage);
+    Note("client=%lldx%lld paint=%lld ", w, h, paint);
 
-    TFuzzImage image(w, h);
+    TFuzzImage image(w, h, paint);
     TNet net(static_cast<std::uint8_t>(task));
     if (hasImage)
         net.SetImage(&image);

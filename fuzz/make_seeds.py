@@ -20,9 +20,9 @@ def value(v, lo, hi):
     return [(v >> (8 * (n - 1 - i))) & 0xFF for i in range(n)]
 
 
-def start(task, trained, w, h, image=True):
+def start(task, trained, w, h, image=True, paint=True):
     return (value(task, 0, 6) + value(1 if trained else 0, 0, 255) + value(1 if image else 0, 0, 7)
-            + value(w, 0, MAX_CLIENT) + value(h, 0, MAX_CLIENT))
+            + value(w, 0, MAX_CLIENT) + value(h, 0, MAX_CLIENT) + value(0 if paint else 1, 0, 3))
 
 
 def redraw(w, h):
@@ -59,7 +59,7 @@ def seeds():
         n = 2 if task < 3 else 4 if task == 3 else 8
         band = (bottom - top) / n
         for trained in (False, True):
-            ops = start(task, trained, 723, 418)
+            ops = start(task, trained, 723, 418, paint=trained)
             for k in range(n):  # flip every input on, then the first off again
                 ops += press(80, int(top + band * k + 2), k % 3)
             ops += press(80, top, 0) + press(92, bottom, 1) + press(93, top + 5, 2)
