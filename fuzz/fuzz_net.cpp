@@ -30,6 +30,10 @@ constexpr int MaxBitmap = 256;
 constexpr int MaxOperations = 24;
 constexpr std::array<int, 7> LayerCounts = { 1, 2, 4, 5, 8, 16, 256 };
 
+// For the checks that walk every drawn operation: coverage there guides the
+// search nowhere and costs a third of its time.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // What the input has done so far, printed with a failure.
 std::string Trail;
 
@@ -72,30 +76,30 @@ public:
     {
         Ops.clear();
     }
-    void SetBrushColor(TColor color) override
+    NO_COVERAGE void SetBrushColor(TColor color) override
     {
         Brush = color;
         Real.SetBrushColor(color);
     }
-    void FillRect(const TRect& r) override
+    NO_COVERAGE void FillRect(const TRect& r) override
     {
         Ops.push_back({ TOpKind::Fill, Brush, r.Left, r.Top, r.Right, r.Bottom });
         if (Paint)
             Real.FillRect(r);
     }
-    void SetPenColor(TColor color) override
+    NO_COVERAGE void SetPenColor(TColor color) override
     {
         Pen = color;
         Real.SetPenColor(color);
     }
-    void MoveTo(int x, int y) override
+    NO_COVERAGE void MoveTo(int x, int y) override
     {
         Ops.push_back({ TOpKind::Move, Pen, x, y, x, y });
         PenX = x;
         PenY = y;
         Real.MoveTo(x, y);
     }
-    void LineTo(int x, int y) override
+    NO_COVERAGE void LineTo(int x, int y) override
     {
         Ops.push_back({ TOpKind::Line, Pen, PenX, PenY, x, y });
         PenX = x;
@@ -129,7 +133,8 @@ public:
     TFuzzImage(int width, int height, bool paint)
         : Width(width)
         , Height(height)
-        , Bitmap(std::clamp(width, 1, MaxBitmap), std::clamp(height, 1, MaxBitmap), QImage::Format_RGB32)
+        , Bitmap(paint ? std::clamp(width, 1, MaxBitmap) : 1, paint ? std::clamp(height, 1, MaxBitmap) : 1,
+              QImage::Format_RGB32)
         , Recorder(Bitmap, paint)
     {
         Bitmap.fill(0xFFFFFFFF);
@@ -247,7 +252,7 @@ public:
         : Ops(ops)
     {
     }
-    const TOp& Next()
+    NO_COVERAGE const TOp& Next()
     {
         CHECK(Pos < Ops.size());
         return Ops[Pos++];
@@ -259,7 +264,7 @@ private:
     std::size_t Pos = 0;
 };
 
-void CheckFill(const TOp& op, TColor color, int left, int top, int right, int bottom)
+NO_COVERAGE void CheckFill(const TOp& op, TColor color, int left, int top, int right, int bottom)
 {
     CHECK(op.Kind == TOpKind::Fill);
     CHECK(op.Color == color);
@@ -267,7 +272,7 @@ void CheckFill(const TOp& op, TColor color, int left, int top, int right, int bo
     CHECK(op.X2 >= op.X1 && op.Y2 >= op.Y1);
 }
 
-void CheckColumn(TOpReader& ops, const TLayer& layer, int x, int height)
+NO_COVERAGE void CheckColumn(TOpReader& ops, const TLayer& layer, int x, int height)
 {
     CHECK(layer.Left == x);
     CheckArranged(layer, height);
@@ -281,7 +286,7 @@ void CheckColumn(TOpReader& ops, const TLayer& layer, int x, int height)
 
 // One link: a 5-pixel stub out of the source, a slant, a 5-pixel stub in.
 // Returns the two heights it runs at.
-std::pair<int, int> CheckLink(TOpReader& ops, TColor color, int fromX, int toX)
+NO_COVERAGE std::pair<int, int> CheckLink(TOpReader& ops, TColor color, int fromX, int toX)
 {
     const TOp& move = ops.Next();
     CHECK(move.Kind == TOpKind::Move && move.X1 == fromX);
@@ -300,7 +305,7 @@ std::pair<int, int> CheckLink(TOpReader& ops, TColor color, int fromX, int toX)
 }
 
 // Everything one Redraw drew, in order, against the geometry it left.
-void CheckPicture(const TNet& net, const TFuzzImage& image)
+NO_COVERAGE void CheckPicture(const TNet& net, const TFuzzImage& image)
 {
     const int w = image.Width;
     const int h = image.Height;
