@@ -24,9 +24,15 @@ cmake --build build-fuzz -j "$jobs" --target fuzz_net
 # The fuzzer adds what it finds to its first folder: a scratch copy, so the
 # run leaves the repository as it was. A failing input is kept in build-fuzz/.
 fuzz_corpus=$(mktemp -d)
-trap 'rm -rf "$fuzz_corpus"' EXIT
 cp fuzz/corpus/* "$fuzz_corpus"/
+fuzz_status=0
 ./build-fuzz/fuzz/fuzz_net -max_total_time=60 -timeout=60 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/ "$fuzz_corpus" 2>build-fuzz/fuzz.log ||
-    { tail -n 60 build-fuzz/fuzz.log; exit 1; }
-grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' build-fuzz/fuzz.log
+    -artifact_prefix=build-fuzz/ "$fuzz_corpus" 2>build-fuzz/fuzz.log || fuzz_status=$?
+rm -rf "$fuzz_corpus"
+if [ "$fuzz_status" -ne 0 ]; then
+    tail -n 60 build-fuzz/fuzz.log
+    exit 1
+fi
+fuzz_runs=$(sed -n 's/^stat::number_of_executed_units: *//p' build-fuzz/fuzz.log)
+fuzz_secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' build-fuzz/fuzz.log)
+echo "fuzz_net: $fuzz_runs inputs in $fuzz_secs s, no failure"
