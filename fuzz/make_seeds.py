@@ -5,7 +5,10 @@ column and lone layers of every size the tasks use.
 
 FuzzedDataProvider takes integers from the end of the input, most
 significant byte first, so each seed is the reversed list of the bytes in
-the order the target reads them (see fuzz_net.cpp)."""
+the order the target reads them (see fuzz_net.cpp).
+
+The files named by a hash are inputs the fuzzer found that reach code these
+seeds do not; this script leaves them alone."""
 import os
 
 INT_MIN, INT_MAX = -(2**31), 2**31 - 1
