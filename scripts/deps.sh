@@ -23,3 +23,5 @@ TEST_PACKAGES+=(xdotool imagemagick xclip)
 TEST_PACKAGES+=(desktop-file-utils appstream)
 # The package test builds the .deb (dpkg-shlibdeps) and finds the window.
 TEST_PACKAGES+=(dpkg-dev x11-utils)
+# What the fuzzing step of the tests needs: clang with libFuzzer and the sanitizers.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
