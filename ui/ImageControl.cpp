@@ -117,6 +117,9 @@ void TImageControl::paintEvent(QPaintEvent*)
     if (Picture.isNull())
         return;
     QPainter painter(this);
+    // On a scaled screen Qt blows the bitmap up; whole pixels, not a blend,
+    // keep the 1-pixel lines sharp.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(0, 0, Picture);
 }
 

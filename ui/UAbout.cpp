@@ -19,7 +19,7 @@ namespace {
 const char* const ProductNameText = "Вельмарис";
 const char* const VersionText = "Версия 1.0";
 const char* const CopyrightText = "© 2026 Вельмарис";
-const char* const MailText = "E-mail: velmaris@example.org";
+const char* const MailAddress = "velmaris@example.org";
 
 } // namespace
 
@@ -68,7 +68,7 @@ TFormAbout::TFormAbout(QWidget* parent)
     Copyright->setWordWrap(true);
     Copyright->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    Mail = new QLabel(QString::fromUtf8(MailText), Panel1);
+    Mail = new QLabel(QStringLiteral("E-mail: ") + QString::fromUtf8(MailAddress), Panel1);
     Mail->setObjectName(QStringLiteral("Mail"));
     Mail->setGeometry(8, 136, 265, 25);
     Mail->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -79,6 +79,21 @@ TFormAbout::TFormAbout(QWidget* parent)
     OKButton->setDefault(true);
     OKButton->installEventFilter(this);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // For screen readers: Russian names, and what each text is.
+    Panel1->setAccessibleName(QStringLiteral("Сведения о программе"));
+    ProgramIcon->setAccessibleName(QStringLiteral("Значок программы"));
+    ProgramIcon->setAccessibleDescription(QStringLiteral("Шапка выпускника над дипломом с красной печатью"));
+    ProductName->setAccessibleName(QString::fromUtf8(ProductNameText));
+    ProductName->setAccessibleDescription(QStringLiteral("Название программы"));
+    Version->setAccessibleName(QString::fromUtf8(VersionText));
+    Copyright->setAccessibleName(QString::fromUtf8(CopyrightText));
+    Copyright->setAccessibleDescription(QStringLiteral("Авторские права"));
+    Mail->setAccessibleName(QStringLiteral("Электронная почта: ") + QString::fromUtf8(MailAddress));
+    Mail->setAccessibleDescription(QStringLiteral("Адрес для связи"));
+    // The caption stays in the name, so that what is seen is what is heard.
+    OKButton->setAccessibleName(QStringLiteral("OK"));
+    OKButton->setAccessibleDescription(QStringLiteral("Закрыть окно «О программе»"));
 }
 
 void TFormAbout::setVisible(bool visible)

@@ -3,6 +3,8 @@
 #include "UAbout.h"
 #include "UNNet.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +31,15 @@ QFont DesignedFont(int pixelSize)
                                                             : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPixelSize(pixelSize);
     return font;
+}
+
+// The picture is a graphic to a screen reader, not a blank client area.
+static QAccessibleInterface* ImageAccessible(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && dynamic_cast<TImageControl*>(widget))
+        return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return nullptr;
 }
 
 // ---- TMemoLines ---------------------------------------------------------
@@ -180,10 +191,57 @@ TFormMain::TFormMain(QWidget* parent)
     Status->addWidget(statusPanel);
     setStatusBar(Status);
 
-    // The log comes first, so it has the focus when the window opens.
+    SetAccessibleTexts(statusPanel);
+
+    // The log comes first, so it has the focus when the window opens. The
+    // picture takes the focus from the keyboard only, so that a screen reader
+    // announces it; a click on a neuron leaves the focus where it was.
+    Img->setFocusPolicy(Qt::TabFocus);
     setTabOrder(Memo, cList);
     setTabOrder(cList, chSpeed);
+    setTabOrder(chSpeed, Img);
     Memo->setFocus();
+}
+
+void TFormMain::SetAccessibleTexts(QWidget* statusPanel)
+{
+    static const bool imageFactory = [] {
+        QAccessible::installFactory(ImageAccessible);
+        return true;
+    }();
+    (void)imageFactory;
+
+    setAccessibleDescription(QStringLiteral("Обучение сети из двоичных нейронов"));
+    MainMenu->setAccessibleName(QStringLiteral("Главное меню"));
+    mFile->setAccessibleName(QStringLiteral("Файл"));
+    mNNet->setAccessibleName(QStringLiteral("Нейросеть"));
+    mHelp->setAccessibleName(QStringLiteral("Справка"));
+    ToolBar->setAccessibleName(QStringLiteral("Панель инструментов"));
+    ToolBar->widgetForAction(ToolButton1)->setAccessibleName(QStringLiteral("Разделитель"));
+    ToolBar->widgetForAction(ToolButton2)->setAccessibleName(QStringLiteral("Разделитель"));
+    tbNew->setAccessibleName(QStringLiteral("Новый"));
+    tbNew->setAccessibleDescription(QStringLiteral("Очистить журнал и заново построить сеть для выбранной задачи"));
+    tbRun->setAccessibleName(QStringLiteral("Запуск"));
+    tbRun->setAccessibleDescription(QStringLiteral("Обучить сеть выбранной задаче; каждый шаг записывается в журнал"));
+    GroupBox->setAccessibleName(QStringLiteral("Рабочая область"));
+    PanelCtrl->setAccessibleName(QStringLiteral("Панель управления"));
+    PanelTop->setAccessibleName(QStringLiteral("Задача и скорость"));
+    // Qt on Linux names a combo box by its chosen item and leaves the label to
+    // the description, so that says what the list is for.
+    cList->setAccessibleName(QStringLiteral("Задача"));
+    cList->setAccessibleDescription(QStringLiteral("Задача, которой обучается сеть"));
+    chSpeed->setAccessibleName(QStringLiteral("Медленно"));
+    chSpeed->setAccessibleDescription(
+        QStringLiteral("Пауза в полсекунды после каждой перерисовки схемы, чтобы следить за обучением"));
+    Memo->setAccessibleName(QStringLiteral("Журнал обучения"));
+    Memo->setAccessibleDescription(
+        QStringLiteral("По строке на каждый шаг обучения, затем обученные веса и число ошибок"));
+    Img->setAccessibleName(QStringLiteral("Схема сети"));
+    Img->setAccessibleDescription(QStringLiteral(
+        "Слои сети — входной, скрытый, выходной и целевой — и сетка весов. Щелчок по нейрону входного слоя "
+        "переключает его, и сеть сразу показывает свой ответ"));
+    Status->setAccessibleName(QStringLiteral("Строка состояния"));
+    statusPanel->setAccessibleName(QStringLiteral("Панель строки состояния"));
 }
 
 TFormMain::~TFormMain()

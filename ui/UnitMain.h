@@ -79,6 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Names and descriptions for screen readers, in Russian like the captions.
+    void SetAccessibleTexts(QWidget* statusPanel);
     void FirstExposed();
     bool FitToScreen();
 
