@@ -1,0 +1,314 @@
+// The network picture on the real image control (offscreen Qt platform):
+// one redraw of every task at the designed and at a full-screen size, and a
+// complete task-4 run with the picture. Beside them, the same task-4 scene
+// drawn with plain QPainter::drawLine (the peer) and the same pixels stored
+// with no drawing logic at all (the floor). Ratios are printed at the end.
+#include "ImageControl.h"
+#include "LineRaster.h"
+#include "UNNet.h"
+
+#include <QApplication>
+#include <QPen>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QRgb ToRgb(TColor c)
+{
+    return qRgb((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
+
+// A shown, exposed image control of the given size, so that every redraw
+// also pays for its repaint.
+std::unique_ptr<TImageControl> MakeControl(int width, int height)
+{
+    auto control = std::make_unique<TImageControl>();
+    control->resize(width, height);
+    control->show();
+    if (!QTest::qWaitForWindowExposed(control.get())) {
+        std::fprintf(stderr, "the image control was never exposed\n");
+        std::exit(1);
+    }
+    return control;
+}
+
+// An offscreen image whose canvas is a QImage and whatever canvas the bench
+// gives it; nothing is shown.
+class TBenchImage : public TImage {
+public:
+    TBenchImage(int width, int height)
+        : Bitmap(width, height, QImage::Format_RGB32)
+    {
+        Bitmap.fill(Qt::white);
+    }
+    int ClientWidth() const override { return Bitmap.width(); }
+    int ClientHeight() const override { return Bitmap.height(); }
+    TCanvas& Canvas() override { return *Surface; }
+    void Update() override { }
+    void SetOnMouseDown(TMouseDownEvent) override { }
+
+    QImage Bitmap;
+    TCanvas* Surface = nullptr;
+};
+
+// What a Qt programmer would write first: one painter, fillRect for fills
+// and drawLine for lines, a one-pixel pen with a flat cap.
+class TPainterCanvas : public TCanvas {
+public:
+    explicit TPainterCanvas(QImage& bitmap)
+        : Painter(&bitmap)
+    {
+    }
+    void SetBrushColor(TColor color) override { Brush = QColor::fromRgb(ToRgb(color)); }
+    void FillRect(const TRect& r) override
+    {
+        Painter.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Brush);
+    }
+    void SetPenColor(TColor color) override
+    {
+        QPen pen(QColor::fromRgb(ToRgb(color)), 1);
+        pen.setCapStyle(Qt::FlatCap);
+        Painter.setPen(pen);
+    }
+    void MoveTo(int x, int y) override { Pen = QPoint(x, y); }
+    void LineTo(int x, int y) override
+    {
+        const QPoint to(x, y);
+        Painter.drawLine(Pen, to);
+        Pen = to;
+    }
+
+private:
+    QPainter Painter;
+    QColor Brush;
+    QPoint Pen;
+};
+
+// A canvas that paints nothing but notes the address and colour of every
+// pixel store the real canvas makes, in the same order.
+struct TStore {
+    QRgb* Address;
+    QRgb Color;
+};
+
+class TRecordingCanvas : public TCanvas {
+public:
+    explicit TRecordingCanvas(QImage& bitmap)
+        : Bitmap(bitmap)
+    {
+    }
+    void SetBrushColor(TColor color) override { Brush = ToRgb(color); }
+    void FillRect(const TRect& r) override
+    {
+        const QRect area = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top) & Bitmap.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                Stores.push_back({ Pixel(x, y), Brush });
+    }
+    void SetPenColor(TColor color) override { Pen = ToRgb(color); }
+    void MoveTo(int x, int y) override
+    {
+        PenX = x;
+        PenY = y;
+    }
+    void LineTo(int x, int y) override
+    {
+        raster::ForEachLinePixel(PenX, PenY, x, y, Bitmap.width(), Bitmap.height(), [this](int px, int py) {
+            Stores.push_back({ Pixel(px, py), Pen });
+            ++LinePixels;
+        });
+        PenX = x;
+        PenY = y;
+    }
+    QRgb* Pixel(int x, int y) { return reinterpret_cast<QRgb*>(Bitmap.scanLine(y)) + x; }
+
+    std::vector<TStore> Stores;
+    long LinePixels = 0;
+
+private:
+    QImage& Bitmap;
+    QRgb Brush = 0;
+    QRgb Pen = 0;
+    int PenX = 0;
+    int PenY = 0;
+};
+
+void BM_Redraw(benchmark::State& state)
+{
+    const auto task = static_cast<std::uint8_t>(state.range(0));
+    auto control = MakeControl(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    TNet net(task);
+    net.SetImage(control.get());
+    net.SelectTask(task);
+    for (auto _ : state) {
+        net.Redraw();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(Tasks[task].Text);
+}
+
+// The task-4 scene, drawn into a plain QImage by the given kind of canvas.
+template <class Canvas> struct TScene {
+    TScene(int width, int height)
+        : Image(width, height)
+        , Surface(Image.Bitmap)
+        , Net(tsMul4)
+    {
+        Image.Surface = &Surface;
+        Net.SetImage(&Image);
+        Net.SetTask(tsMul4);
+    }
+    TBenchImage Image;
+    Canvas Surface;
+    TNet Net;
+};
+
+void BM_PeerDrawLine(benchmark::State& state)
+{
+    TScene<TPainterCanvas> scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        scene.Net.Redraw();
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same scene drawn by the image control's canvas without showing it, to
+// compare drawing alone with the peer and the floor.
+void BM_RedrawUnshown(benchmark::State& state)
+{
+    TImageControl control;
+    control.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    TNet net(tsMul4);
+    net.SetImage(&control);
+    net.SelectTask(tsMul4);
+    for (auto _ : state) {
+        net.Redraw();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Floor(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    TScene<TRecordingCanvas> scene(width, height);
+    scene.Net.Redraw();
+    const std::vector<TStore> stores = std::move(scene.Surface.Stores);
+
+    // The recorded stores must rebuild exactly what the control draws.
+    TImageControl control;
+    control.resize(width, height);
+    TNet net(tsMul4);
+    net.SetImage(&control);
+    net.SelectTask(tsMul4);
+    for (const TStore& s : stores)
+        *s.Address = s.Color;
+    if (scene.Image.Bitmap != control.Bitmap()) {
+        state.SkipWithError("recorded pixels differ from the control's picture");
+        return;
+    }
+
+    for (auto _ : state) {
+        for (const TStore& s : stores)
+            *s.Address = s.Color;
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(stores.size());
+    state.counters["line_pixels"] = static_cast<double>(scene.Surface.LinePixels);
+}
+
+void BM_TrainTask4WithPicture(benchmark::State& state)
+{
+    auto control = MakeControl(723, 418);
+    TNet net(tsMul4);
+    TStringList log;
+    net.Memo = &log;
+    net.SetImage(control.get());
+    for (auto _ : state) {
+        net.Train();
+        benchmark::DoNotOptimize(log.Lines.data());
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Args({ 723, 418 })->Args({ 1920, 1040 });
+}
+
+void TasksAndSizes(benchmark::internal::Benchmark* b)
+{
+    for (int task = 0; task < TaskCount; ++task)
+        b->Args({ task, 723, 418 })->Args({ task, 1920, 1040 });
+}
+
+BENCHMARK(BM_Redraw)->Apply(TasksAndSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawUnshown)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeerDrawLine)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrainTask4WithPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps the mean real time of every benchmark so the ratios can be printed.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+                auto& [sum, count] = Seconds[run.benchmark_name()];
+                sum += run.real_accumulated_time / static_cast<double>(run.iterations);
+                ++count;
+            }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    // Mean seconds per iteration, or 0 if the benchmark did not run.
+    double Mean(const std::string& name) const
+    {
+        const auto it = Seconds.find(name);
+        return it == Seconds.end() ? 0.0 : it->second.first / it->second.second;
+    }
+
+private:
+    std::map<std::string, std::pair<double, int>> Seconds;
+};
+
+void PrintRatios(const TRatioReporter& r)
+{
+    for (const char* size : { "723/418", "1920/1040" }) {
+        const std::string s = size;
+        const double ours = r.Mean("BM_Redraw/4/" + s);
+        const double drawOnly = r.Mean("BM_RedrawUnshown/" + s);
+        const double peer = r.Mean("BM_PeerDrawLine/" + s);
+        const double floor = r.Mean("BM_Floor/" + s);
+        if (ours == 0 || drawOnly == 0 || peer == 0 || floor == 0)
+            continue;
+        std::printf("task 4 at %s: peer/ours %.1fx (drawing only %.1fx), ours/floor %.2fx (drawing only %.2fx)\n", size,
+            peer / ours, peer / drawOnly, ours / floor, drawOnly / floor);
+    }
+    if (const double train = r.Mean("BM_TrainTask4WithPicture/min_time:2.000"); train > 0)
+        std::printf("complete task-4 run with the picture: %.3f s\n", train);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
