@@ -120,8 +120,10 @@ public:
     }
     void LineTo(int x, int y) override
     {
-        raster::ForEachLinePixel(PenX, PenY, x, y, Bitmap.width(), Bitmap.height(), [this](int px, int py) {
-            Stores.push_back({ Pixel(px, py), Pen });
+        const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Bitmap.bytesPerLine(), Bitmap.width(),
+            Bitmap.height() };
+        raster::ForEachLinePixel(pixels, PenX, PenY, x, y, [this](unsigned char* pixel) {
+            Stores.push_back({ reinterpret_cast<QRgb*>(pixel), Pen });
             ++LinePixels;
         });
         PenX = x;

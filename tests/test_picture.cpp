@@ -697,8 +697,16 @@ const LineCase FarLines[] = { LineCase { "far_end", 20, 15, 1000000000, 15 },
     LineCase { "min_to_max_column", 10, INT_MIN, 10, INT_MAX },
     LineCase { "min_to_max_diagonal", INT_MIN, INT_MIN, INT_MAX, INT_MAX },
     LineCase { "max_to_min_antidiagonal", INT_MAX, INT_MIN, INT_MIN, INT_MAX },
-    LineCase { "min_to_max_gentle", INT_MIN, 0, INT_MAX, 29 },
-    LineCase { "max_to_min_steep", 39, INT_MAX, 0, INT_MIN } };
+    LineCase { "min_to_max_gentle", INT_MIN, 0, INT_MAX, 29 }, LineCase { "max_to_min_steep", 39, INT_MAX, 0, INT_MIN },
+    // Slopes a hair under one half, long enough that the true course passes
+    // within a billionth of a pixel of a tie; walked both ways across 40 columns.
+    LineCase { "near_tie_long", 0, 0, 53687091, 26843545 }, LineCase { "near_tie_long_back", 53687091, 26843545, 0, 0 },
+    LineCase { "near_tie_longer", 0, 0, 53687093, 26843546 },
+    LineCase { "near_tie_from_outside", -7, -3, 53687084, 26843542 },
+    LineCase { "near_tie_steep", 0, 0, 26843545, 53687091 },
+    // At column 39 these pass 1/300000000 of a pixel short of a tie, closer
+    // than 32 fraction bits stepped 39 times can tell.
+    LineCase { "tie_trap", 0, 0, 150000001, 59615385 }, LineCase { "tie_trap_gentler", 0, 0, 150000023, 44230776 } };
 
 INSTANTIATE_TEST_SUITE_P(Near, LineClipTest, testing::ValuesIn(NearLines), LineName);
 INSTANTIATE_TEST_SUITE_P(Far, LineClipTest, testing::ValuesIn(FarLines), LineName);

@@ -49,11 +49,11 @@ void TBitmapCanvas::LineTo(int x, int y)
     // so a line drawn leftwards or upwards would lose its start pixel and
     // keep its end pixel; these are written straight into the scanlines.
     Finish();
-    uchar* bits = Bitmap.bits();
-    const qsizetype stride = Bitmap.bytesPerLine();
+    const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Bitmap.bytesPerLine(), Bitmap.width(),
+        Bitmap.height() };
     const QRgb pen = Pen;
-    raster::ForEachLinePixel(PenX, PenY, x, y, Bitmap.width(), Bitmap.height(),
-        [bits, stride, pen](int px, int py) { reinterpret_cast<QRgb*>(bits + py * stride)[px] = pen; });
+    raster::ForEachLinePixel(
+        pixels, PenX, PenY, x, y, [pen](unsigned char* pixel) { *reinterpret_cast<QRgb*>(pixel) = pen; });
     PenX = x;
     PenY = y;
 }

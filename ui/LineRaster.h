@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace raster {
@@ -9,10 +10,10 @@ namespace raster {
 // Products of two coordinate differences need more than 64 bits.
 __extension__ typedef __int128 TWide;
 
-// Step t of a line whose major axis advances n and whose minor axis advances
-// m lies k(t) = floor((2mt + n) / 2n) off the start along the minor axis:
-// the pixel nearest the true line, an exact tie going away from the start.
-// Returns the first step t >= 0 with k(t) >= k (m > 0).
+// A line advancing n steps along its major axis and m (<= n) along its
+// minor axis lies, at step t, k(t) = floor((2mt + n) / 2n) off its start on
+// the minor axis: the pixel nearest the true line, an exact tie going away
+// from the start. Returns the first step t >= 0 with k(t) >= k (m > 0).
 inline std::int64_t FirstStepReaching(std::int64_t k, std::int64_t n, std::int64_t m)
 {
     if (k <= 0)
@@ -24,10 +25,22 @@ inline std::int64_t FirstStepReaching(std::int64_t k, std::int64_t n, std::int64
     return t > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(t);
 }
 
-template <bool XMajor, class Plot>
-void WalkLine(std::int64_t major0, std::int64_t minor0, std::int64_t majorStep, std::int64_t minorStep, std::int64_t n,
-    std::int64_t m, std::int64_t majorLimit, std::int64_t minorLimit, Plot& plot)
+// A bitmap as the line routine sees it: the address of pixel (0, 0) and the
+// byte distance to the next pixel along x and along y.
+struct TPixels {
+    unsigned char* Origin;
+    std::ptrdiff_t XStride;
+    std::ptrdiff_t YStride;
+    int Width;
+    int Height;
+};
+
+template <class Store>
+void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int64_t minor0, std::int64_t majorStep,
+    std::int64_t minorStep, std::int64_t n, std::int64_t m, Store& store)
 {
+    const std::int64_t majorLimit = xMajor ? bitmap.Width : bitmap.Height;
+    const std::int64_t minorLimit = xMajor ? bitmap.Height : bitmap.Width;
     // Only the steps that land on the bitmap are walked, so a line with
     // far-off ends costs no more than one across the bitmap.
     std::int64_t first = 0;
@@ -54,31 +67,56 @@ void WalkLine(std::int64_t major0, std::int64_t minor0, std::int64_t majorStep, 
     if (first > last)
         return;
 
-    const std::int64_t twoN = 2 * n;
-    const std::int64_t twoM = 2 * m;
-    const TWide num = TWide { twoM } * first + n;
-    std::int64_t minor = minor0 + minorStep * static_cast<std::int64_t>(num / twoN);
-    std::int64_t err = static_cast<std::int64_t>(num % twoN);
-    std::int64_t major = major0 + majorStep * first;
-    for (std::int64_t t = first; t <= last; ++t) {
-        if constexpr (XMajor)
-            plot(static_cast<int>(major), static_cast<int>(minor));
-        else
-            plot(static_cast<int>(minor), static_cast<int>(major));
-        major += majorStep;
-        // Without a branch: the minor step follows no pattern a predictor could learn.
-        err += twoM;
-        const std::int64_t carry = -static_cast<std::int64_t>(err >= twoN);
-        err -= twoN & carry;
-        minor += minorStep & carry;
+    const std::int64_t count = last - first + 1;
+    const TWide num = TWide { 2 } * m * first + n; // 2n k(first) + remainder
+    const std::int64_t k0 = static_cast<std::int64_t>(num / (2 * n));
+    const std::ptrdiff_t majorStride = xMajor ? bitmap.XStride : bitmap.YStride;
+    const std::ptrdiff_t minorStride = xMajor ? bitmap.YStride : bitmap.XStride;
+    const std::ptrdiff_t majorDelta = majorStep * majorStride;
+    const std::ptrdiff_t minorDelta = minorStep * minorStride;
+    // Offsets rather than pointers, so no address off the bitmap is ever formed.
+    std::ptrdiff_t offset = (major0 + majorStep * first) * majorStride + (minor0 + minorStep * k0) * minorStride;
+
+    constexpr int FractionBits = 32;
+    constexpr std::uint64_t One = std::uint64_t { 1 } << FractionBits;
+    if (TWide { n } * count <= (One >> 1)) {
+        // Fixed point: k(t) - k(first) is the integer part of acc, which
+        // starts at k(first)'s fraction rounded up and grows by m/n rounded
+        // up. After j steps it runs ahead by less than j + 1 units of the
+        // last bit, and as k's fraction is a multiple of 1/2n, the integer
+        // part stays exact while 2n * count <= 2^32. No branch follows the
+        // minor steps, which come in no pattern a predictor could learn.
+        const TWide twoN = TWide { 2 } * n;
+        const std::uint64_t slope = static_cast<std::uint64_t>((TWide { m } * One + n - 1) / n);
+        std::uint64_t acc = static_cast<std::uint64_t>(((num - twoN * k0) * One + twoN - 1) / twoN);
+        for (std::int64_t j = 0; j < count; ++j) {
+            store(bitmap.Origin + offset + static_cast<std::ptrdiff_t>(acc >> FractionBits) * minorDelta);
+            offset += majorDelta;
+            acc += slope;
+        }
+    } else {
+        // Lines millions of pixels long: the exact remainder, one step at a time.
+        const std::int64_t twoN = 2 * n;
+        const std::int64_t twoM = 2 * m;
+        std::int64_t err = static_cast<std::int64_t>(num % twoN);
+        for (std::int64_t j = 0; j < count; ++j) {
+            store(bitmap.Origin + offset);
+            offset += majorDelta;
+            err += twoM;
+            if (err >= twoN) {
+                err -= twoN;
+                offset += minorDelta;
+            }
+        }
     }
 }
 
-// Calls plot(x, y) for every pixel of the line from (fromX, fromY) to
-// (toX, toY) that lies in [0, width) x [0, height), in order from the start.
-// One pixel per step along the longer axis: the start is painted and the
-// end is not, whichever way the line runs; a line of no length paints nothing.
-template <class Plot> void ForEachLinePixel(int fromX, int fromY, int toX, int toY, int width, int height, Plot&& plot)
+// Calls store(address) for every pixel of the line from (fromX, fromY) to
+// (toX, toY) that lies on the bitmap, in order from the start. One pixel
+// per step along the longer axis: the start is stored and the end is not,
+// whichever way the line runs; a line of no length stores nothing.
+template <class Store>
+void ForEachLinePixel(const TPixels& bitmap, int fromX, int fromY, int toX, int toY, Store&& store)
 {
     const std::int64_t dx = std::int64_t { toX } - fromX;
     const std::int64_t dy = std::int64_t { toY } - fromY;
@@ -88,9 +126,9 @@ template <class Plot> void ForEachLinePixel(int fromX, int fromY, int toX, int t
     const std::int64_t sy = dy < 0 ? -1 : 1;
     if (adx >= ady) {
         if (adx > 0)
-            WalkLine<true>(fromX, fromY, sx, sy, adx, ady, width, height, plot);
+            WalkLine(bitmap, true, fromX, fromY, sx, sy, adx, ady, store);
     } else {
-        WalkLine<false>(fromY, fromX, sy, sx, ady, adx, height, width, plot);
+        WalkLine(bitmap, false, fromY, fromX, sy, sx, ady, adx, store);
     }
 }
 
