@@ -91,10 +91,12 @@ private:
     QPoint Pen;
 };
 
-// A canvas that paints nothing but notes the address and colour of every
-// pixel store the real canvas makes, in the same order.
+// A canvas that paints nothing but notes the place and colour of every
+// pixel store the real canvas makes, in the same order. Places are pixel
+// indices from the bitmap's start, half the size of pointers, so the list
+// itself costs as little memory traffic as it can.
 struct TStore {
-    QRgb* Address;
+    std::uint32_t Index;
     QRgb Color;
 };
 
@@ -122,14 +124,17 @@ public:
     {
         const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Bitmap.bytesPerLine(), Bitmap.width(),
             Bitmap.height() };
-        raster::ForEachLinePixel(pixels, PenX, PenY, x, y, [this](unsigned char* pixel) {
-            Stores.push_back({ reinterpret_cast<QRgb*>(pixel), Pen });
+        raster::ForEachLinePixel(pixels, PenX, PenY, x, y, [this, &pixels](unsigned char* pixel) {
+            Stores.push_back({ static_cast<std::uint32_t>((pixel - pixels.Origin) / sizeof(QRgb)), Pen });
             ++LinePixels;
         });
         PenX = x;
         PenY = y;
     }
-    QRgb* Pixel(int x, int y) { return reinterpret_cast<QRgb*>(Bitmap.scanLine(y)) + x; }
+    std::uint32_t Pixel(int x, int y) const
+    {
+        return static_cast<std::uint32_t>(y * Bitmap.bytesPerLine() / sizeof(QRgb) + x);
+    }
 
     std::vector<TStore> Stores;
     long LinePixels = 0;
@@ -210,8 +215,9 @@ void BM_Floor(benchmark::State& state)
     TNet net(tsMul4);
     net.SetImage(&control);
     net.SelectTask(tsMul4);
+    QRgb* const pixels = reinterpret_cast<QRgb*>(scene.Image.Bitmap.bits());
     for (const TStore& s : stores)
-        *s.Address = s.Color;
+        pixels[s.Index] = s.Color;
     if (scene.Image.Bitmap != control.Bitmap()) {
         state.SkipWithError("recorded pixels differ from the control's picture");
         return;
@@ -219,7 +225,7 @@ void BM_Floor(benchmark::State& state)
 
     for (auto _ : state) {
         for (const TStore& s : stores)
-            *s.Address = s.Color;
+            pixels[s.Index] = s.Color;
         benchmark::ClobberMemory();
     }
     state.counters["pixels"] = static_cast<double>(stores.size());

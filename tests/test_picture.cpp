@@ -368,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ClickTest, testing::Values(Qt::LeftButton, Qt:
 TEST(DoubleClick, FlipsTwiceWithTwoRedraws)
 {
     TPicture p(723, 418, tsAnd);
-    ShowAndWait(p.Control);
+    ASSERT_NO_FATAL_FAILURE(ShowAndWait(p.Control));
     TPaintWatcher watcher(p.Control);
     // As the window system delivers it: the second press becomes a double click.
     QTest::mouseDClick(p.Control.windowHandle(), Qt::LeftButton, {}, QPoint(82, 190));
@@ -476,7 +476,7 @@ TEST(Bitmap, KeepsItsFirstSizeWhenTheControlGrows)
 TEST(Repaint, EveryStepOfARunReachesThePaintEvent)
 {
     TPicture p(723, 418, tsAnd);
-    ShowAndWait(p.Control);
+    ASSERT_NO_FATAL_FAILURE(ShowAndWait(p.Control));
     TPaintWatcher watcher(p.Control);
     p.Net.Train();
     EXPECT_EQ(watcher.Patterns, (std::vector<int> { 0, 1, 2, 3, 0, 1, 2, 3, 0 }));

@@ -8,6 +8,9 @@
 
 TBitmapCanvas::TBitmapCanvas(QImage& bitmap)
     : Bitmap(bitmap)
+    , Width(bitmap.width())
+    , Height(bitmap.height())
+    , Stride(bitmap.bytesPerLine())
 {
 }
 
@@ -25,8 +28,8 @@ void TBitmapCanvas::FillRect(const TRect& r)
 {
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;
-    if (!FillPainter.isActive())
-        FillPainter.begin(&Bitmap);
+    if (!Filling)
+        Filling = FillPainter.begin(&Bitmap);
     // QRect's right and bottom are inclusive; built from a size it covers
     // exactly the columns Left..Right-1 and rows Top..Bottom-1.
     FillPainter.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Brush);
@@ -49,8 +52,8 @@ void TBitmapCanvas::LineTo(int x, int y)
     // so a line drawn leftwards or upwards would lose its start pixel and
     // keep its end pixel; these are written straight into the scanlines.
     Finish();
-    const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Bitmap.bytesPerLine(), Bitmap.width(),
-        Bitmap.height() };
+    // bits() each time: it makes the bitmap our own again if a copy shares it.
+    const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Stride, Width, Height };
     const QRgb pen = Pen;
     raster::ForEachLinePixel(
         pixels, PenX, PenY, x, y, [pen](unsigned char* pixel) { *reinterpret_cast<QRgb*>(pixel) = pen; });
@@ -60,8 +63,9 @@ void TBitmapCanvas::LineTo(int x, int y)
 
 void TBitmapCanvas::Finish()
 {
-    if (FillPainter.isActive())
+    if (Filling)
         FillPainter.end();
+    Filling = false;
 }
 
 TImageControl::TImageControl(QWidget* parent)

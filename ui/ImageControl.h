@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <memory>
 
-// A canvas drawing straight into a QImage. Fills leave the right and bottom
+// A canvas drawing straight into a QImage, which keeps its size for the
+// canvas's life. Fills leave the right and bottom
 // edges to the neighbour; lines paint their start pixel but not their end
 // pixel, in every direction.
 class TBitmapCanvas : public TCanvas {
@@ -29,10 +30,14 @@ public:
 
 private:
     QImage& Bitmap;
+    const int Width;
+    const int Height;
+    const qsizetype Stride;
     // Opened by the first fill of a run and kept open: a painter made for
     // each of the thousands of small fills of a redraw would cost more than
     // the fills themselves.
     QPainter FillPainter;
+    bool Filling = false;
     QColor Brush = Qt::white;
     QRgb Pen = qRgb(0, 0, 0);
     int PenX = 0;

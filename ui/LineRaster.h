@@ -13,16 +13,18 @@ __extension__ typedef __int128 TWide;
 // A line advancing n steps along its major axis and m (<= n) along its
 // minor axis lies, at step t, k(t) = floor((2mt + n) / 2n) off its start on
 // the minor axis: the pixel nearest the true line, an exact tie going away
-// from the start. Returns the first step t >= 0 with k(t) >= k (m > 0).
-inline std::int64_t FirstStepReaching(std::int64_t k, std::int64_t n, std::int64_t m)
+// from the start. Returns the first step t >= 0 with k(t) >= k (m > 0), or n
+// if no step gets that far. Wide holds 2n^2 without overflow.
+template <class Wide> std::int64_t FirstStepReaching(std::int64_t k, std::int64_t n, std::int64_t m)
 {
     if (k <= 0)
         return 0;
+    if (k > m) // k(t) never exceeds m
+        return n;
     // 2mt + n >= 2nk, so t >= (2nk - n) / 2m, rounded up.
-    const TWide need = TWide { 2 } * n * k - n;
-    const TWide twoM = TWide { 2 } * m;
-    const TWide t = (need + twoM - 1) / twoM;
-    return t > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(t);
+    const Wide need = Wide { 2 } * n * k - n;
+    const Wide twoM = Wide { 2 } * m;
+    return static_cast<std::int64_t>((need + twoM - 1) / twoM);
 }
 
 // A bitmap as the line routine sees it: the address of pixel (0, 0) and the
@@ -35,7 +37,10 @@ struct TPixels {
     int Height;
 };
 
-template <class Store>
+// Lines shorter than this need no more than 64 bits anywhere.
+inline constexpr std::int64_t ShortLine = std::int64_t { 1 } << 30;
+
+template <class Wide, class Store>
 void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int64_t minor0, std::int64_t majorStep,
     std::int64_t minorStep, std::int64_t n, std::int64_t m, Store& store)
 {
@@ -52,24 +57,23 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         first = std::max<std::int64_t>(0, major0 - (majorLimit - 1));
         last = std::min<std::int64_t>(n - 1, major0);
     }
-    // The offsets k(t) that keep the minor coordinate on the bitmap.
+    // The offsets k(t), 0..m, that keep the minor coordinate on the bitmap.
     const std::int64_t kLow = minorStep > 0 ? -minor0 : minor0 - (minorLimit - 1);
     const std::int64_t kHigh = minorStep > 0 ? minorLimit - 1 - minor0 : minor0;
-    if (m == 0) {
-        if (kLow > 0 || kHigh < 0)
+    if (kLow > 0 || kHigh < m) {
+        if (kHigh < 0 || kLow > m)
             return;
-    } else {
-        if (kHigh < 0)
-            return;
-        first = std::max(first, FirstStepReaching(kLow, n, m));
-        last = std::min(last, FirstStepReaching(kHigh + 1, n, m) - 1);
+        first = std::max(first, FirstStepReaching<Wide>(kLow, n, m));
+        last = std::min(last, FirstStepReaching<Wide>(kHigh + 1, n, m) - 1);
     }
     if (first > last)
         return;
 
     const std::int64_t count = last - first + 1;
-    const TWide num = TWide { 2 } * m * first + n; // 2n k(first) + remainder
-    const std::int64_t k0 = static_cast<std::int64_t>(num / (2 * n));
+    const Wide twoN = Wide { 2 } * n;
+    const Wide num = Wide { 2 } * m * first + n; // 2n k(first) + remainder
+    const std::int64_t k0 = static_cast<std::int64_t>(num / twoN);
+    const Wide rest = num - twoN * k0;
     const std::ptrdiff_t majorStride = xMajor ? bitmap.XStride : bitmap.YStride;
     const std::ptrdiff_t minorStride = xMajor ? bitmap.YStride : bitmap.XStride;
     const std::ptrdiff_t majorDelta = majorStep * majorStride;
@@ -78,17 +82,18 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
     std::ptrdiff_t offset = (major0 + majorStep * first) * majorStride + (minor0 + minorStep * k0) * minorStride;
 
     constexpr int FractionBits = 32;
-    constexpr std::uint64_t One = std::uint64_t { 1 } << FractionBits;
-    if (TWide { n } * count <= (One >> 1)) {
+    constexpr std::int64_t One = std::int64_t { 1 } << FractionBits;
+    if (n <= (One >> 1) / count) {
         // Fixed point: k(t) - k(first) is the integer part of acc, which
         // starts at k(first)'s fraction rounded up and grows by m/n rounded
         // up. After j steps it runs ahead by less than j + 1 units of the
         // last bit, and as k's fraction is a multiple of 1/2n, the integer
         // part stays exact while 2n * count <= 2^32. No branch follows the
         // minor steps, which come in no pattern a predictor could learn.
-        const TWide twoN = TWide { 2 } * n;
-        const std::uint64_t slope = static_cast<std::uint64_t>((TWide { m } * One + n - 1) / n);
-        std::uint64_t acc = static_cast<std::uint64_t>(((num - twoN * k0) * One + twoN - 1) / twoN);
+        // Here n < 2^31, so every product below fits in 64 bits.
+        const std::uint64_t un = static_cast<std::uint64_t>(n);
+        const std::uint64_t slope = ((static_cast<std::uint64_t>(m) << FractionBits) + un - 1) / un;
+        std::uint64_t acc = ((static_cast<std::uint64_t>(rest) << FractionBits) + 2 * un - 1) / (2 * un);
         for (std::int64_t j = 0; j < count; ++j) {
             store(bitmap.Origin + offset + static_cast<std::ptrdiff_t>(acc >> FractionBits) * minorDelta);
             offset += majorDelta;
@@ -96,15 +101,15 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         }
     } else {
         // Lines millions of pixels long: the exact remainder, one step at a time.
-        const std::int64_t twoN = 2 * n;
         const std::int64_t twoM = 2 * m;
-        std::int64_t err = static_cast<std::int64_t>(num % twoN);
+        const std::int64_t twoN64 = 2 * n;
+        std::int64_t err = static_cast<std::int64_t>(rest);
         for (std::int64_t j = 0; j < count; ++j) {
             store(bitmap.Origin + offset);
             offset += majorDelta;
             err += twoM;
-            if (err >= twoN) {
-                err -= twoN;
+            if (err >= twoN64) {
+                err -= twoN64;
                 offset += minorDelta;
             }
         }
@@ -124,12 +129,19 @@ void ForEachLinePixel(const TPixels& bitmap, int fromX, int fromY, int toX, int 
     const std::int64_t ady = dy < 0 ? -dy : dy;
     const std::int64_t sx = dx < 0 ? -1 : 1;
     const std::int64_t sy = dy < 0 ? -1 : 1;
-    if (adx >= ady) {
-        if (adx > 0)
-            WalkLine(bitmap, true, fromX, fromY, sx, sy, adx, ady, store);
-    } else {
-        WalkLine(bitmap, false, fromY, fromX, sy, sx, ady, adx, store);
-    }
+    const bool xMajor = adx >= ady;
+    const std::int64_t n = xMajor ? adx : ady;
+    if (n == 0)
+        return;
+    const std::int64_t major0 = xMajor ? fromX : fromY;
+    const std::int64_t minor0 = xMajor ? fromY : fromX;
+    const std::int64_t majorStep = xMajor ? sx : sy;
+    const std::int64_t minorStep = xMajor ? sy : sx;
+    const std::int64_t m = xMajor ? ady : adx;
+    if (n < ShortLine)
+        WalkLine<std::int64_t>(bitmap, xMajor, major0, minor0, majorStep, minorStep, n, m, store);
+    else
+        WalkLine<TWide>(bitmap, xMajor, major0, minor0, majorStep, minorStep, n, m, store);
 }
 
 } // namespace raster
