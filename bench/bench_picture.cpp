@@ -84,6 +84,8 @@ public:
         Painter.drawLine(Pen, to);
         Pen = to;
     }
+    // Makes everything drawn so far visible in the bitmap.
+    void Flush() { Painter.end(); }
 
 private:
     QPainter Painter;
@@ -177,13 +179,33 @@ template <class Canvas> struct TScene {
     TNet Net;
 };
 
+// The pixels in which two pictures of the same size differ.
+long DifferingPixels(const QImage& a, const QImage& b)
+{
+    long count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
 void BM_PeerDrawLine(benchmark::State& state)
 {
-    TScene<TPainterCanvas> scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    TScene<TPainterCanvas> scene(width, height);
     for (auto _ : state) {
         scene.Net.Redraw();
         benchmark::ClobberMemory();
     }
+    // How far Qt's own line ends are from the picture the control draws.
+    TImageControl control;
+    control.resize(width, height);
+    TNet net(tsMul4);
+    net.SetImage(&control);
+    net.SelectTask(tsMul4);
+    scene.Surface.Flush();
+    state.counters["differing_pixels"] = static_cast<double>(DifferingPixels(scene.Image.Bitmap, control.Bitmap()));
 }
 
 // The same scene drawn by the image control's canvas without showing it, to
