@@ -70,10 +70,16 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         return;
 
     const std::int64_t count = last - first + 1;
-    const Wide twoN = Wide { 2 } * n;
-    const Wide num = Wide { 2 } * m * first + n; // 2n k(first) + remainder
-    const std::int64_t k0 = static_cast<std::int64_t>(num / twoN);
-    const Wide rest = num - twoN * k0;
+    // 2mt + n = 2n k(t) + rest at the first step walked. Divisions cost more
+    // than a short stub's stores, so a line walked from its start has none.
+    std::int64_t k0 = 0;
+    Wide rest = n;
+    if (first > 0) {
+        const Wide twoN = Wide { 2 } * n;
+        const Wide num = Wide { 2 } * m * first + n;
+        k0 = static_cast<std::int64_t>(num / twoN);
+        rest = num - twoN * k0;
+    }
     const std::ptrdiff_t majorStride = xMajor ? bitmap.XStride : bitmap.YStride;
     const std::ptrdiff_t minorStride = xMajor ? bitmap.YStride : bitmap.XStride;
     const std::ptrdiff_t majorDelta = majorStep * majorStride;
@@ -92,8 +98,9 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         // minor steps, which come in no pattern a predictor could learn.
         // Here n < 2^31, so every product below fits in 64 bits.
         const std::uint64_t un = static_cast<std::uint64_t>(n);
-        const std::uint64_t slope = ((static_cast<std::uint64_t>(m) << FractionBits) + un - 1) / un;
-        std::uint64_t acc = ((static_cast<std::uint64_t>(rest) << FractionBits) + 2 * un - 1) / (2 * un);
+        const std::uint64_t slope = m == 0 ? 0 : ((static_cast<std::uint64_t>(m) << FractionBits) + un - 1) / un;
+        std::uint64_t acc = first == 0 ? std::uint64_t { 1 } << (FractionBits - 1) // rest = n: one half
+                                       : ((static_cast<std::uint64_t>(rest) << FractionBits) + 2 * un - 1) / (2 * un);
         for (std::int64_t j = 0; j < count; ++j) {
             store(bitmap.Origin + offset + static_cast<std::ptrdiff_t>(acc >> FractionBits) * minorDelta);
             offset += majorDelta;
