@@ -689,7 +689,8 @@ const LineCase NearLines[] = { LineCase { "across_right", -10, 5, 50, 20 }, Line
     LineCase { "shallow_through", -150, 40, 190, -12 }, LineCase { "steep_back_through", 41, 120, 2, -90 },
     LineCase { "last_pixel_out", 39, 29, 40, 30 }, LineCase { "ends_on_corner", -1, -1, 0, 0 },
     LineCase { "wholly_above", -100, -5, 100, -1 }, LineCase { "wholly_left", -5, -100, -1, 100 },
-    LineCase { "grazes_corner", -20, 10, 10, -20 } };
+    LineCase { "grazes_corner", -20, 10, 10, -20 }, LineCase { "level_across", 50, 12, -10, 12 },
+    LineCase { "plumb_across", 7, -10, 7, 40 } };
 
 const LineCase FarLines[] = { LineCase { "far_end", 20, 15, 1000000000, 15 },
     LineCase { "far_start", 1000000000, 7, 20, 7 }, LineCase { "far_slant", 3, 4, 1000000000, 999999937 },
