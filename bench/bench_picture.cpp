@@ -124,8 +124,7 @@ public:
     }
     void LineTo(int x, int y) override
     {
-        const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Bitmap.bytesPerLine(), Bitmap.width(),
-            Bitmap.height() };
+        const raster::TPixels pixels { Bitmap.bits(), Bitmap.bytesPerLine(), Bitmap.width(), Bitmap.height() };
         raster::ForEachLinePixel(pixels, PenX, PenY, x, y, [this, &pixels](unsigned char* pixel) {
             Stores.push_back({ static_cast<std::uint32_t>((pixel - pixels.Origin) / sizeof(QRgb)), Pen });
             ++LinePixels;
@@ -284,45 +283,57 @@ BENCHMARK(BM_PeerDrawLine)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrainTask4WithPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Keeps the mean real time of every benchmark so the ratios can be printed.
+// Keeps the real time of every benchmark so the ratios can be printed: the
+// median when repetitions give one, else the mean of the runs.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& reports) override
     {
-        for (const Run& run : reports)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-                auto& [sum, count] = Seconds[run.benchmark_name()];
-                sum += run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : reports) {
+            if (run.error_occurred)
+                continue;
+            const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    Medians[name] = seconds;
+            } else {
+                auto& [sum, count] = Runs[name];
+                sum += seconds;
                 ++count;
             }
+        }
         ConsoleReporter::ReportRuns(reports);
     }
 
-    // Mean seconds per iteration, or 0 if the benchmark did not run.
-    double Mean(const std::string& name) const
+    // Seconds per iteration, or 0 if the benchmark did not run.
+    double Seconds(const std::string& name) const
     {
-        const auto it = Seconds.find(name);
-        return it == Seconds.end() ? 0.0 : it->second.first / it->second.second;
+        if (const auto it = Medians.find(name); it != Medians.end())
+            return it->second;
+        const auto it = Runs.find(name);
+        return it == Runs.end() ? 0.0 : it->second.first / it->second.second;
     }
 
 private:
-    std::map<std::string, std::pair<double, int>> Seconds;
+    std::map<std::string, double> Medians;
+    std::map<std::string, std::pair<double, int>> Runs;
 };
 
 void PrintRatios(const TRatioReporter& r)
 {
     for (const char* size : { "723/418", "1920/1040" }) {
         const std::string s = size;
-        const double ours = r.Mean("BM_Redraw/4/" + s);
-        const double drawOnly = r.Mean("BM_RedrawUnshown/" + s);
-        const double peer = r.Mean("BM_PeerDrawLine/" + s);
-        const double floor = r.Mean("BM_Floor/" + s);
+        const double ours = r.Seconds("BM_Redraw/4/" + s);
+        const double drawOnly = r.Seconds("BM_RedrawUnshown/" + s);
+        const double peer = r.Seconds("BM_PeerDrawLine/" + s);
+        const double floor = r.Seconds("BM_Floor/" + s);
         if (ours == 0 || drawOnly == 0 || peer == 0 || floor == 0)
             continue;
         std::printf("task 4 at %s: peer/ours %.1fx (drawing only %.1fx), ours/floor %.2fx (drawing only %.2fx)\n", size,
             peer / ours, peer / drawOnly, ours / floor, drawOnly / floor);
     }
-    if (const double train = r.Mean("BM_TrainTask4WithPicture/min_time:2.000"); train > 0)
+    if (const double train = r.Seconds("BM_TrainTask4WithPicture/min_time:2.000"); train > 0)
         std::printf("complete task-4 run with the picture: %.3f s\n", train);
 }
 

@@ -53,7 +53,8 @@ void TBitmapCanvas::LineTo(int x, int y)
     // keep its end pixel; these are written straight into the scanlines.
     Finish();
     // bits() each time: it makes the bitmap our own again if a copy shares it.
-    const raster::TPixels pixels { Bitmap.bits(), sizeof(QRgb), Stride, Width, Height };
+    static_assert(sizeof(QRgb) == raster::PixelSize);
+    const raster::TPixels pixels { Bitmap.bits(), Stride, Width, Height };
     const QRgb pen = Pen;
     raster::ForEachLinePixel(
         pixels, PenX, PenY, x, y, [pen](unsigned char* pixel) { *reinterpret_cast<QRgb*>(pixel) = pen; });

@@ -27,15 +27,31 @@ template <class Wide> std::int64_t FirstStepReaching(std::int64_t k, std::int64_
     return static_cast<std::int64_t>((need + twoM - 1) / twoM);
 }
 
-// A bitmap as the line routine sees it: the address of pixel (0, 0) and the
-// byte distance to the next pixel along x and along y.
+// A bitmap of 32-bit pixels as the line routine sees it: the address of
+// pixel (0, 0) and the byte distance from one row to the next.
 struct TPixels {
     unsigned char* Origin;
-    std::ptrdiff_t XStride;
-    std::ptrdiff_t YStride;
+    std::ptrdiff_t RowStride;
     int Width;
     int Height;
 };
+
+inline constexpr std::ptrdiff_t PixelSize = 4;
+inline constexpr int FractionBits = 32;
+
+// The fixed-point walk below, for one axis and one minor direction each, so
+// that a step along a row costs no multiplication.
+template <bool XMajor, int MinorSign, class Store>
+void StepFixed(unsigned char* origin, std::ptrdiff_t rowStride, std::ptrdiff_t offset, std::ptrdiff_t majorDelta,
+    std::int64_t count, std::uint64_t acc, std::uint64_t slope, Store store)
+{
+    // store is a copy of its own, which no pixel store can alias, so what it
+    // holds stays in registers.
+    const std::ptrdiff_t minorDelta = MinorSign * (XMajor ? rowStride : PixelSize);
+    const std::ptrdiff_t end = offset + count * majorDelta;
+    for (; offset != end; offset += majorDelta, acc += slope)
+        store(origin + offset + static_cast<std::ptrdiff_t>(acc >> FractionBits) * minorDelta);
+}
 
 // Lines shorter than this need no more than 64 bits anywhere.
 inline constexpr std::int64_t ShortLine = std::int64_t { 1 } << 30;
@@ -80,14 +96,13 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         k0 = static_cast<std::int64_t>(num / twoN);
         rest = num - twoN * k0;
     }
-    const std::ptrdiff_t majorStride = xMajor ? bitmap.XStride : bitmap.YStride;
-    const std::ptrdiff_t minorStride = xMajor ? bitmap.YStride : bitmap.XStride;
+    const std::ptrdiff_t majorStride = xMajor ? PixelSize : bitmap.RowStride;
+    const std::ptrdiff_t minorStride = xMajor ? bitmap.RowStride : PixelSize;
     const std::ptrdiff_t majorDelta = majorStep * majorStride;
     const std::ptrdiff_t minorDelta = minorStep * minorStride;
     // Offsets rather than pointers, so no address off the bitmap is ever formed.
     std::ptrdiff_t offset = (major0 + majorStep * first) * majorStride + (minor0 + minorStep * k0) * minorStride;
 
-    constexpr int FractionBits = 32;
     constexpr std::int64_t One = std::int64_t { 1 } << FractionBits;
     if (n <= (One >> 1) / count) {
         // Fixed point: k(t) - k(first) is the integer part of acc, which
@@ -101,11 +116,9 @@ void WalkLine(const TPixels& bitmap, bool xMajor, std::int64_t major0, std::int6
         const std::uint64_t slope = m == 0 ? 0 : ((static_cast<std::uint64_t>(m) << FractionBits) + un - 1) / un;
         std::uint64_t acc = first == 0 ? std::uint64_t { 1 } << (FractionBits - 1) // rest = n: one half
                                        : ((static_cast<std::uint64_t>(rest) << FractionBits) + 2 * un - 1) / (2 * un);
-        for (std::int64_t j = 0; j < count; ++j) {
-            store(bitmap.Origin + offset + static_cast<std::ptrdiff_t>(acc >> FractionBits) * minorDelta);
-            offset += majorDelta;
-            acc += slope;
-        }
+        const auto walk = xMajor ? (minorStep > 0 ? StepFixed<true, 1, Store> : StepFixed<true, -1, Store>)
+                                 : (minorStep > 0 ? StepFixed<false, 1, Store> : StepFixed<false, -1, Store>);
+        walk(bitmap.Origin, bitmap.RowStride, offset, majorDelta, count, acc, slope, store);
     } else {
         // Lines millions of pixels long: the exact remainder, one step at a time.
         const std::int64_t twoM = 2 * m;
