@@ -93,10 +93,9 @@ private:
     QPoint Pen;
 };
 
-// A canvas that paints nothing but notes the place and colour of every
-// pixel store the real canvas makes, in the same order. Places are pixel
-// indices from the bitmap's start, half the size of pointers, so the list
-// itself costs as little memory traffic as it can.
+// A canvas that paints nothing but notes the place (pixel index from the
+// bitmap's start) and colour of every pixel store the real canvas makes, in
+// the same order.
 struct TStore {
     std::uint32_t Index;
     QRgb Color;
@@ -222,35 +221,63 @@ void BM_RedrawUnshown(benchmark::State& state)
     }
 }
 
-void BM_Floor(benchmark::State& state)
+// The stores one redraw of the task-4 scene makes, replayed once into the
+// scene's bitmap; false unless that rebuilds the control's picture exactly.
+bool RecordStores(TScene<TRecordingCanvas>& scene)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    TScene<TRecordingCanvas> scene(width, height);
     scene.Net.Redraw();
-    const std::vector<TStore> stores = std::move(scene.Surface.Stores);
-
-    // The recorded stores must rebuild exactly what the control draws.
     TImageControl control;
-    control.resize(width, height);
+    control.resize(scene.Image.ClientWidth(), scene.Image.ClientHeight());
     TNet net(tsMul4);
     net.SetImage(&control);
     net.SelectTask(tsMul4);
     QRgb* const pixels = reinterpret_cast<QRgb*>(scene.Image.Bitmap.bits());
-    for (const TStore& s : stores)
+    for (const TStore& s : scene.Surface.Stores)
         pixels[s.Index] = s.Color;
-    if (scene.Image.Bitmap != control.Bitmap()) {
+    return scene.Image.Bitmap == control.Bitmap();
+}
+
+// The floor: a list of pixel addresses and colours, and nothing but the stores.
+void BM_Floor(benchmark::State& state)
+{
+    TScene<TRecordingCanvas> scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!RecordStores(scene)) {
         state.SkipWithError("recorded pixels differ from the control's picture");
         return;
     }
+    struct TAddressStore {
+        QRgb* Address;
+        QRgb Color;
+    };
+    QRgb* const pixels = reinterpret_cast<QRgb*>(scene.Image.Bitmap.bits());
+    std::vector<TAddressStore> stores;
+    for (const TStore& s : scene.Surface.Stores)
+        stores.push_back({ pixels + s.Index, s.Color });
+    for (auto _ : state) {
+        for (const TAddressStore& s : stores)
+            *s.Address = s.Color;
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels"] = static_cast<double>(stores.size());
+    state.counters["line_pixels"] = static_cast<double>(scene.Surface.LinePixels);
+}
 
+// A lower floor still: 32-bit indices instead of addresses halve the list's
+// own memory traffic.
+void BM_FloorIndexed(benchmark::State& state)
+{
+    TScene<TRecordingCanvas> scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!RecordStores(scene)) {
+        state.SkipWithError("recorded pixels differ from the control's picture");
+        return;
+    }
+    QRgb* const pixels = reinterpret_cast<QRgb*>(scene.Image.Bitmap.bits());
+    const std::vector<TStore>& stores = scene.Surface.Stores;
     for (auto _ : state) {
         for (const TStore& s : stores)
             pixels[s.Index] = s.Color;
         benchmark::ClobberMemory();
     }
-    state.counters["pixels"] = static_cast<double>(stores.size());
-    state.counters["line_pixels"] = static_cast<double>(scene.Surface.LinePixels);
 }
 
 void BM_TrainTask4WithPicture(benchmark::State& state)
@@ -281,6 +308,7 @@ BENCHMARK(BM_Redraw)->Apply(TasksAndSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawUnshown)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeerDrawLine)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Floor)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorIndexed)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrainTask4WithPicture)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Keeps the real time of every benchmark so the ratios can be printed: the
@@ -328,10 +356,12 @@ void PrintRatios(const TRatioReporter& r)
         const double drawOnly = r.Seconds("BM_RedrawUnshown/" + s);
         const double peer = r.Seconds("BM_PeerDrawLine/" + s);
         const double floor = r.Seconds("BM_Floor/" + s);
-        if (ours == 0 || drawOnly == 0 || peer == 0 || floor == 0)
+        const double indexed = r.Seconds("BM_FloorIndexed/" + s);
+        if (ours == 0 || drawOnly == 0 || peer == 0 || floor == 0 || indexed == 0)
             continue;
-        std::printf("task 4 at %s: peer/ours %.1fx (drawing only %.1fx), ours/floor %.2fx (drawing only %.2fx)\n", size,
-            peer / ours, peer / drawOnly, ours / floor, drawOnly / floor);
+        std::printf("task 4 at %s: peer/ours %.1fx (drawing only %.1fx); ours/floor %.2fx (drawing only %.2fx); "
+                    "against the indexed floor %.2fx (%.2fx)\n",
+            size, peer / ours, peer / drawOnly, ours / floor, drawOnly / floor, ours / indexed, drawOnly / indexed);
     }
     if (const double train = r.Seconds("BM_TrainTask4WithPicture/min_time:2.000"); train > 0)
         std::printf("complete task-4 run with the picture: %.3f s\n", train);
