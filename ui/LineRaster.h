@@ -39,8 +39,8 @@ struct TPixels {
 inline constexpr std::ptrdiff_t PixelSize = 4;
 inline constexpr int FractionBits = 32;
 
-// The fixed-point walk below, for one axis and one minor direction each, so
-// that a step along a row costs no multiplication.
+// The fixed-point branch of WalkLine, made for each axis and minor direction
+// so that a step along a row costs no multiplication.
 template <bool XMajor, int MinorSign, class Store>
 void StepFixed(unsigned char* origin, std::ptrdiff_t rowStride, std::ptrdiff_t offset, std::ptrdiff_t majorDelta,
     std::int64_t count, std::uint64_t acc, std::uint64_t slope, Store store)
