@@ -1,34 +1,38 @@
 #include "ImageControl.h"
 
+#include "LineRaster.h"
+
 #include <QMouseEvent>
-#include <QPainter>
-#include <cstdlib>
-
-namespace {
-
-QColor ToQColor(TColor c)
-{
-    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-}
-
-} // namespace
+#include <QPaintEvent>
+#include <algorithm>
 
 TBitmapCanvas::TBitmapCanvas(QImage& bitmap)
     : Bitmap(bitmap)
+    , Width(bitmap.width())
+    , Height(bitmap.height())
+    , Stride(bitmap.bytesPerLine())
 {
+}
+
+TBitmapCanvas::~TBitmapCanvas()
+{
+    Finish();
 }
 
 void TBitmapCanvas::SetBrushColor(TColor color)
 {
-    Brush = color;
+    Brush = QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
 void TBitmapCanvas::FillRect(const TRect& r)
 {
     if (r.Right <= r.Left || r.Bottom <= r.Top)
         return;
-    QPainter painter(&Bitmap);
-    painter.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), ToQColor(Brush));
+    if (!Filling)
+        Filling = FillPainter.begin(&Bitmap);
+    // QRect's right and bottom are inclusive; built from a size it covers
+    // exactly the columns Left..Right-1 and rows Top..Bottom-1.
+    FillPainter.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), Brush);
 }
 
 void TBitmapCanvas::SetPenColor(TColor color)
@@ -44,43 +48,36 @@ void TBitmapCanvas::MoveTo(int x, int y)
 
 void TBitmapCanvas::LineTo(int x, int y)
 {
-    // Bresenham from the pen to (x, y), stopping before the end point. Qt's
-    // own lines drop whichever end lies further along the major axis, so a
-    // line drawn leftwards or upwards would lose its start pixel instead.
-    const int w = Bitmap.width();
-    const int h = Bitmap.height();
-    const qsizetype stride = Bitmap.bytesPerLine();
-    uchar* bits = Bitmap.bits();
-    int x0 = PenX;
-    int y0 = PenY;
-    const int dx = std::abs(x - x0);
-    const int dy = -std::abs(y - y0);
-    const int sx = x0 < x ? 1 : -1;
-    const int sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x || y0 != y) {
-        if (x0 >= 0 && x0 < w && y0 >= 0 && y0 < h)
-            reinterpret_cast<QRgb*>(bits + y0 * stride)[x0] = Pen;
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    // Qt's own lines drop whichever end lies further along the major axis,
+    // so a line drawn leftwards or upwards would lose its start pixel and
+    // keep its end pixel; these are written straight into the scanlines.
+    Finish();
+    // bits() each time: it makes the bitmap our own again if a copy shares it.
+    static_assert(sizeof(QRgb) == raster::PixelSize);
+    const raster::TPixels pixels { Bitmap.bits(), Stride, Width, Height };
+    const QRgb pen = Pen;
+    raster::ForEachLinePixel(
+        pixels, PenX, PenY, x, y, [pen](unsigned char* pixel) { *reinterpret_cast<QRgb*>(pixel) = pen; });
     PenX = x;
     PenY = y;
+}
+
+void TBitmapCanvas::Finish()
+{
+    if (Filling)
+        FillPainter.end();
+    Filling = false;
 }
 
 TImageControl::TImageControl(QWidget* parent)
     : QWidget(parent)
 {
-    // We paint every pixel we own from the bitmap; the rest stays the window colour.
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // paintEvent covers every pixel itself, so Qt need not clear the
+    // background first on each of the hundreds of repaints of a run.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+TImageControl::~TImageControl() = default;
 
 int TImageControl::ClientWidth() const
 {
@@ -104,6 +101,7 @@ TCanvas& TImageControl::Canvas()
 
 void TImageControl::Update()
 {
+    FinishDrawing();
     repaint();
 }
 
@@ -112,15 +110,32 @@ void TImageControl::SetOnMouseDown(TMouseDownEvent handler)
     OnMouseDown = std::move(handler);
 }
 
-void TImageControl::paintEvent(QPaintEvent*)
+const QImage& TImageControl::Bitmap()
 {
-    if (Picture.isNull())
-        return;
+    FinishDrawing();
+    return Picture;
+}
+
+void TImageControl::FinishDrawing()
+{
+    if (PictureCanvas)
+        PictureCanvas->Finish();
+}
+
+void TImageControl::paintEvent(QPaintEvent* event)
+{
+    FinishDrawing();
+    // The bitmap unscaled at the top left; where the control is larger,
+    // only the window's own colour shows.
     QPainter painter(this);
     // On a scaled screen Qt blows the bitmap up; whole pixels, not a blend,
     // keep the 1-pixel lines sharp.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(0, 0, Picture);
+    const QRegion outside = QRegion(event->rect()) - QRegion(Picture.rect());
+    for (const QRect& r : outside)
+        painter.fillRect(r, palette().window());
+    if (!Picture.isNull())
+        painter.drawImage(event->rect().topLeft(), Picture, event->rect());
 }
 
 void TImageControl::mousePressEvent(QMouseEvent* event)
@@ -130,7 +145,8 @@ void TImageControl::mousePressEvent(QMouseEvent* event)
 
 void TImageControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second click of a double click is a press of its own.
+    // Qt turns the second press of a double click into this event; it is
+    // still a press.
     Press(event);
 }
 

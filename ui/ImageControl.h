@@ -5,23 +5,40 @@
 #include "Platform.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
+#include <memory>
 
-// A canvas drawing straight into a QImage. Fills leave the right and bottom
+// A canvas drawing straight into a QImage, which keeps its size for the
+// canvas's life. Fills leave the right and bottom
 // edges to the neighbour; lines paint their start pixel but not their end
 // pixel, in every direction.
 class TBitmapCanvas : public TCanvas {
 public:
     explicit TBitmapCanvas(QImage& bitmap);
+    ~TBitmapCanvas() override;
+    TBitmapCanvas(const TBitmapCanvas&) = delete;
+    TBitmapCanvas& operator=(const TBitmapCanvas&) = delete;
+
     void SetBrushColor(TColor color) override;
     void FillRect(const TRect& r) override;
     void SetPenColor(TColor color) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
+    // Ends a run of fills, so the bitmap can be read or written directly.
+    void Finish();
 
 private:
     QImage& Bitmap;
-    TColor Brush = clWhite;
+    const int Width;
+    const int Height;
+    const qsizetype Stride;
+    // Opened by the first fill of a run and kept open: a painter made for
+    // each of the thousands of small fills of a redraw would cost more than
+    // the fills themselves.
+    QPainter FillPainter;
+    bool Filling = false;
+    QColor Brush = Qt::white;
     QRgb Pen = qRgb(0, 0, 0);
     int PenX = 0;
     int PenY = 0;
@@ -30,6 +47,7 @@ private:
 class TImageControl : public QWidget, public TImage {
 public:
     explicit TImageControl(QWidget* parent = nullptr);
+    ~TImageControl() override;
 
     int ClientWidth() const override;
     int ClientHeight() const override;
@@ -39,8 +57,8 @@ public:
     void Update() override;
     void SetOnMouseDown(TMouseDownEvent handler) override;
 
-    // The bitmap; null until the canvas is first used.
-    const QImage& Bitmap() const { return Picture; }
+    // The bitmap with every drawing so far in it; null until the canvas is first used.
+    const QImage& Bitmap();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +67,7 @@ protected:
 
 private:
     void Press(QMouseEvent* event);
+    void FinishDrawing();
 
     QImage Picture;
     std::unique_ptr<TBitmapCanvas> PictureCanvas;
