@@ -177,5 +177,28 @@ xdotool key ctrl+a ctrl+c
 sleep 0.3
 check "log unchanged after About" "Ошибок = 14" "$(xclip -o -selection clipboard | tail -n 1)"
 
+# ---- a slow run of AND started from the menu ------------------------------
+# The run keeps the event loop waiting, so the menu that started it must be
+# painted over at once, not left on screen until the run ends.
+xdotool key Tab Up Up Up Tab space
+sleep 0.5
+xdotool key alt
+sleep 0.2
+xdotool key Right Down Return
+sleep 2
+shot slow-run
+read -r w h x y <"$work/run-button"
+strip() { "$convert" "$1" -crop "1280x$((y + h + 4))+0+0" +repage "$2"; }
+strip "$shots/after-about.png" "$work/bar-idle.png"
+strip "$shots/slow-run.png" "$work/bar-run.png"
+check "menu and tool bar as when idle, during a run started from the menu" 0 \
+    "$(compare -metric AE "$work/bar-idle.png" "$work/bar-run.png" null: 2>&1 || true)"
+check "the slow run shows its progress (hidden neuron on mid-run)" yes \
+    "$([ "$(count "$shots/slow-run.png" "$red")" -ge 1 ] && echo yes || echo no)"
+xdotool key shift+Tab shift+Tab  # back to the log, once the run lets go
+slow_done() { xdotool key ctrl+a ctrl+c; sleep 0.3; [ "$(xclip -o -selection clipboard | tail -n 1)" == "Ошибок = 1" ]; }
+wait_for 20 slow_done || true
+check "slow AND run ends with its error count" "Ошибок = 1" "$(xclip -o -selection clipboard | tail -n 1)"
+
 echo "screenshots in $shots"
 [ $failures -eq 0 ] && echo "all end-to-end checks passed" || { echo "$failures end-to-end checks failed"; exit 1; }

@@ -328,6 +328,10 @@ void TFormMain::acNewExecute(QObject* sender)
 
 void TFormMain::acRunExecute(QObject*)
 {
+    // A menu that started the run has just closed, but the window under it
+    // gets no expose until the run ends: paint it over now, or the menu's
+    // image would stay on screen for the whole run.
+    repaint();
     Net->Train();
 }
 
