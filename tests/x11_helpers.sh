@@ -60,8 +60,14 @@ start_program() {  # start_program PROGRAM: sets app_pid
     app_pid=$!
 }
 
-main_window() { xdotool search --onlyvisible --name '^Вельмарис$' 2>/dev/null | head -1; }
-about_window() { xdotool search --onlyvisible --name '^О программе\.\.\.' 2>/dev/null | head -1; }
+# The visible window with the given title; fails while there is none.
+window_named() {  # window_named REGEX
+    local found
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && echo "$found"
+}
+main_window() { window_named '^Вельмарис$'; }
+about_window() { window_named '^О программе\.\.\.'; }
 no_about() { [ -z "$(about_window)" ]; }
 
 # The window manager's two messages, sent by the wm_message tool: the close
