@@ -6,6 +6,7 @@
 # sanitizer build that includes the leak check at exit).
 #
 # usage: e2e_ui.sh PROGRAM WM_MESSAGE [SHOT_DIR]
+# E2E_SCREEN sets the screen size (default 1280x800).
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -19,7 +20,10 @@ source "$(dirname "$0")/x11_helpers.sh"
 trap cleanup EXIT
 
 # ---- start -------------------------------------------------------------
-start_x 1280x800
+screen=${E2E_SCREEN:-1280x800}
+screen_w=${screen%x*}
+screen_h=${screen#*x}
+start_x "$screen"
 start_program "$program"
 wait_for 20 main_window >/dev/null || { echo "FAILED: no main window"; cat "$work/app.log"; exit 1; }
 win=$(main_window)
@@ -30,7 +34,7 @@ wait_for 20 and_drawn || true
 check "AND network drawn at start (neurons per column)" "2 4 1 1 4" "$(columns "$shots/start.png" "$silver")"
 check "nothing red at start" 0 "$(count "$shots/start.png" "$red")"
 eval "$(xdotool getwindowgeometry --shell "$win")"
-check "window fills the screen" "0 0 1280 800" "$X $Y $WIDTH $HEIGHT"
+check "window fills the screen" "0 0 $screen_w $screen_h" "$X $Y $WIDTH $HEIGHT"
 
 # ---- choose a task from the keyboard ------------------------------------
 # The log has the focus; Tab goes on to the task list, three steps down is
@@ -89,7 +93,7 @@ for closer in Escape Return close-box; do
     shot "about-$closer"
     eval "$(xdotool getwindowgeometry --shell "$about")"
     # Centred on the screen, and over the full-screen main window after that.
-    check "About placed" "491 283 298 234" "$X $Y $WIDTH $HEIGHT"
+    check "About placed" "$(((screen_w - 298) / 2)) $(((screen_h - 234) / 2)) 298 234" "$X $Y $WIDTH $HEIGHT"
     if [ "$closer" == close-box ]; then
         close_box "$about"
     else
@@ -108,6 +112,22 @@ done
 xdotool key ctrl+a ctrl+c
 sleep 0.3
 check "log unchanged after About" "Ошибок = 14" "$(xclip -o -selection clipboard | tail -n 1)"
+
+# ---- New: the same task afresh, with an empty log ---------------------------
+find_tool_buttons "$shots/after-about.png" || true
+check "New button found" yes "$([ -n "$new_x" ] && echo yes || echo no)"
+if [ -n "$new_x" ]; then
+    xdotool mousemove "$new_x" "$new_y" click 1
+    fresh() { shot new && [ "$(count "$shots/new.png" "$red")" == 0 ]; }
+    wait_for 10 fresh || true
+    check "nothing red after New" 0 "$(count "$shots/new.png" "$red")"
+    check "2-bit multiplication network drawn again" "4 16 4 4 16 16 16 16" "$(columns "$shots/new.png" "$silver")"
+    # Copying from an empty log copies nothing: the clipboard stays empty.
+    echo -n | xclip -selection clipboard -i
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    check "log empty after New" "" "$(xclip -o -selection clipboard)"
+fi
 
 # ---- close the window with its close box ----------------------------------
 close_program "$win" 60

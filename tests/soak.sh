@@ -97,18 +97,7 @@ read -r _ _ memo_x memo_y < <(rects "$shots/start.png" white | awk -v x="$img_x"
 # The bitmap is made at the picture's start size and never grows.
 img_right_margin=$((start_w - img_x - img_w))
 img_bottom_margin=$((start_h - img_y - img_h))
-# Tool bar: Run is the green triangle, New the white sheet left of it.
-x=
-read -r w h x y < <(rects "$shots/start.png" "$green" Square:1 | head -1) || true
-[ -n "$x" ] || fail "the Run button not found"
-run_x=$((x + w / 2))
-run_y=$((y + h / 2))
-x=
-read -r w h x y < <(rects "$shots/start.png" white Square:1 |
-    awk -v rx="$run_x" -v ry="$run_y" '$3 < rx && $4 < ry && $4 + $2 > ry' | tail -1) || true
-[ -n "$x" ] || fail "the New button not found"
-new_x=$((x + w / 2))
-new_y=$((y + h / 2))
+find_tool_buttons "$shots/start.png" || fail "the tool bar's New and Run buttons not found"
 # The panel above the log holds the task list at (24, 16), 145 wide, and the
 # "Медленно" box at (24, 48), its square at the left; the log starts under it.
 panel_x=$((memo_x - 1))

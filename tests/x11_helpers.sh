@@ -117,10 +117,11 @@ rects() {  # rects SHOT COLOUR [KERNEL]
         sort -n -k3,3 -k4,4
 }
 
-# Neuron-sized rectangles of COLOUR: 20 pixels wide, or a little wider where
-# the 5-pixel stubs of the links run into them. One "right top" line each.
+# Neuron-sized rectangles of COLOUR: 20 pixels wide, or wider where the
+# 5-pixel stubs of the links, and on a wide screen the nearly level lines
+# that lead to them, run into them. One "right top" line each.
 neurons() {  # neurons SHOT COLOUR
-    rects "$1" "$2" | awk '$1 >= 20 && $1 <= 30 { print $3 + $1, $4 }'
+    rects "$1" "$2" | awk '$1 >= 20 && $1 <= 40 { print $3 + $1, $4 }'
 }
 
 # How many neurons of COLOUR each column holds, left to right, e.g. "2 4 1 1 4".
@@ -136,3 +137,21 @@ count() {  # count SHOT COLOUR: neurons of COLOUR
 silver='#C0C0C0'
 red='#FF0000'
 green='#22A022'  # the Run picture's fill
+
+# The tool bar buttons' centres in a screenshot: Run is the green triangle,
+# New the white sheet left of it. Sets run_x, run_y, new_x and new_y.
+find_tool_buttons() {  # find_tool_buttons SHOT
+    local w h x y
+    run_x=
+    new_x=
+    read -r w h x y < <(rects "$1" "$green" Square:1 | head -1) || true
+    [ -n "${x:-}" ] || return 1
+    run_x=$((x + w / 2))
+    run_y=$((y + h / 2))
+    x=
+    read -r w h x y < <(rects "$1" white Square:1 |
+        awk -v rx="$run_x" -v ry="$run_y" '$3 < rx && $4 < ry && $4 + $2 > ry' | tail -1) || true
+    [ -n "${x:-}" ] || return 1
+    new_x=$((x + w / 2))
+    new_y=$((y + h / 2))
+}
