@@ -147,7 +147,6 @@ task=0     # selected in the task list
 slow=0     # the "Медленно" box
 width=$start_w
 height=$start_h
-about_open=0
 actions=0
 declare -A done_count=()
 rss_samples=()
@@ -323,7 +322,8 @@ picture_click() {
 
 # Anywhere on the window but the commands (tool bar buttons, task list, slow
 # box), which have their own actions. A menu or context menu that opens is
-# closed again with Escape.
+# closed again with Escape, and a second Escape takes the keys back from the
+# menu bar.
 window_click() {
     local x y tries=0
     while :; do
@@ -340,6 +340,8 @@ window_click() {
     local button=$([ $r -eq 0 ] && echo 3 || echo 1)
     xdotool mousemove "$x" "$y" click "$button"
     if [ "$button" == 3 ] || [ $y -lt 20 ]; then
+        sleep 0.2
+        xdotool key Escape
         sleep 0.2
         xdotool key Escape
     fi

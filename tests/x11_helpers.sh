@@ -76,8 +76,11 @@ wm_message=${WM_MESSAGE:-}
 close_box() {  # close_box WINDOW
     "$wm_message" close "$1"
 }
+# Qt answers a ping as soon as it reads it, possibly before it hands the input
+# read with it to the widgets (which may start a run); a second ping is read
+# only once that is done.
 answers() {  # answers WINDOW SECONDS: the program handles its events again within SECONDS
-    "$wm_message" ping "$1" $(($2 * 1000))
+    "$wm_message" ping "$1" $(($2 * 1000)) && "$wm_message" ping "$1" $(($2 * 1000))
 }
 
 # The program has ended (a child that ended stays a zombie until waited for).
