@@ -109,9 +109,14 @@ box_y=$((panel_y + 48 + 8))
 box_crop="17x17+$((box_x - 8))+$((box_y - 8))"
 echo "picture ${img_w}x${img_h}+$img_x+$img_y, log at $memo_x,$memo_y, New $new_x,$new_y, Run $run_x,$run_y," \
     "task list $list_x,$list_y, slow box $box_x,$box_y"
-# The controls need this much of the window to be reachable.
-usable_w=$((panel_x + 190))
-usable_h=$((memo_y + 5))
+# The controls are where they were found only in a window no smaller than
+# the program asks for (smaller, its layout lets them overlap; only a window
+# manager would keep it from being made so), and large enough to show them.
+read -r min_w min_h < <(xprop -id "$win" WM_NORMAL_HINTS | awk '/minimum size/ { print $(NF - 2), $NF }') || true
+[ -n "${min_w:-}" ] || fail "the window asks for no minimum size"
+usable_w=$((panel_x + 190 > min_w ? panel_x + 190 : min_w))
+usable_h=$((memo_y + 5 > min_h ? memo_y + 5 : min_h))
+echo "window at least ${min_w}x$min_h; the soak uses the controls in one at least ${usable_w}x$usable_h"
 
 # Out of the way of every control, so that no hover changes their look.
 park_mouse() { xdotool mousemove $((start_w - 1)) $((start_h - 1)); }
@@ -136,10 +141,17 @@ box_picture "$work/box-now.png"
 [ "$(differs "$work/box-off.png" "$work/box-on.png")" -gt 10 ] || fail "a click on the slow box does not check it"
 [ "$(differs "$work/box-off.png" "$work/box-now.png")" -eq 0 ] || fail "a second click does not uncheck the slow box"
 
-# Whether the box is checked now: the nearer of the two looks.
+# Whether the box is checked now: it must look exactly as one of the two
+# (a moment after a resize it may not be painted yet).
 slow_on_screen() {
-    box_picture "$work/box-now.png"
-    [ "$(differs "$work/box-now.png" "$work/box-on.png")" -lt "$(differs "$work/box-now.png" "$work/box-off.png")" ]
+    local i
+    for ((i = 0; i < 10; i++)); do
+        box_picture "$work/box-now.png"
+        [ "$(differs "$work/box-now.png" "$work/box-on.png")" -eq 0 ] && return 0
+        [ "$(differs "$work/box-now.png" "$work/box-off.png")" -eq 0 ] && return 1
+        sleep 0.3
+    done
+    fail "the slow box looks neither checked nor unchecked"
 }
 
 # ---- the model: what the soak believes the program shows -----------------------
