@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end check of the built program in a real X server (Xvfb, no window
 # manager), driven with a real input tool (xdotool) and judged by screenshots:
-# start, choose a task, Run, click input neurons, open and close About, and
-# close the window with its close box: the program must end cleanly (in a
-# sanitizer build that includes the leak check at exit).
+# start, choose a task, Run, click input neurons, open and close About, New,
+# and close the window with its close box: the program must end cleanly (in
+# a sanitizer build that includes the leak check at exit).
 #
 # usage: e2e_ui.sh PROGRAM WM_MESSAGE [SHOT_DIR]
 # E2E_SCREEN sets the screen size (default 1280x800).

@@ -276,7 +276,7 @@ run_command() {  # run_command [check|slow]: "check": the log must end as the ta
     make_usable
     if slow_on_screen; then
         slow=1
-        roll 4
+        roll 6
         if [ "${1:-}" != slow ] && [ $r -ne 0 ] || [ "$(input_neurons)" != 2 ]; then
             xdotool mousemove "$box_x" "$box_y" click 1
             slow=0
@@ -452,7 +452,7 @@ while [ $((SECONDS - started)) -lt "$seconds" ] && [ "$actions" -lt "$max_action
         window_click
     elif [ $r -lt 90 ]; then
         random_resize
-    elif [ $r -lt 98 ]; then
+    elif [ $r -lt 99 ]; then
         about
     else
         slow_run
