@@ -23,5 +23,7 @@ TEST_PACKAGES+=(xdotool imagemagick xclip)
 TEST_PACKAGES+=(desktop-file-utils appstream)
 # The package test builds the .deb (dpkg-shlibdeps) and finds the window.
 TEST_PACKAGES+=(dpkg-dev x11-utils)
+# The close box and ping tool of the end-to-end scripts talks to the X server.
+TEST_PACKAGES+=(libx11-dev)
 # What the fuzzing step of the tests needs: clang with libFuzzer and the sanitizers.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -1,97 +1,30 @@
 #!/usr/bin/env bash
 # End-to-end check of the built program in a real X server (Xvfb, no window
 # manager), driven with a real input tool (xdotool) and judged by screenshots:
-# start, choose a task, Run, click input neurons, open and close About.
+# start, choose a task, Run, click input neurons, open and close About, New,
+# and close the window with its close box: the program must end cleanly (in
+# a sanitizer build that includes the leak check at exit).
 #
-# usage: e2e_ui.sh PROGRAM [SHOT_DIR]
+# usage: e2e_ui.sh PROGRAM WM_MESSAGE [SHOT_DIR]
+# E2E_SCREEN sets the screen size (default 1280x800).
 set -euo pipefail
 
 program=$(realpath "$1")
-shots=${2:-$(mktemp -d)}
+export WM_MESSAGE=$(realpath "$2")
+shots=${3:-$(mktemp -d)}
 mkdir -p "$shots"
 rm -f "$shots"/*.png
 
-for tool in Xvfb xdotool import xclip; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps.sh installs it)"; exit 1; }
-done
-# ImageMagick's own convert, not a wrapper that may stand first in PATH.
-convert=convert
-[ -x /usr/bin/convert ] && convert=/usr/bin/convert
-
 work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
+source "$(dirname "$0")/x11_helpers.sh"
 trap cleanup EXIT
 
-failures=0
-check() {  # check DESCRIPTION EXPECTED ACTUAL
-    if [ "$2" == "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAILED: $1: expected '$2', got '$3'"
-        failures=$((failures + 1))
-    fi
-}
-
-# Polls COMMAND until it succeeds, for at most SECONDS.
-wait_for() {  # wait_for SECONDS COMMAND...
-    local until=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $until ] && return 1
-        sleep 0.2
-    done
-}
-
-shot() {  # shot NAME: the whole screen
-    import -window root "$shots/$1.png"
-}
-
-# Areas filled with exactly COLOUR, one "w h x y" line each, sorted left to
-# right and top to bottom. Whatever is thinner than the kernel, 5x5 unless
-# another is given (lines, for one), is opened away.
-rects() {  # rects SHOT COLOUR [KERNEL]
-    "$convert" "$1" -fill black +opaque "$2" -fill white -opaque "$2" -morphology Open "${3:-Square:2}" \
-        -define connected-components:verbose=true -connected-components 4 null: |
-        awk '$NF == "srgb(255,255,255)" || $NF == "gray(255)" { split($2, g, /[x+]/); print g[1], g[2], g[3], g[4] }' |
-        sort -n -k3,3 -k4,4
-}
-
-# Neuron-sized rectangles of COLOUR: 20 pixels wide, or a little wider where
-# the 5-pixel stubs of the links run into them. One "right top" line each.
-neurons() {  # neurons SHOT COLOUR
-    rects "$1" "$2" | awk '$1 >= 20 && $1 <= 30 { print $3 + $1, $4 }'
-}
-
-# How many neurons of COLOUR each column holds, left to right, e.g. "2 4 1 1 4".
-columns() {  # columns SHOT COLOUR
-    neurons "$1" "$2" | awk '{ n[$1]++ } END { for (x in n) print x, n[x] }' | sort -n |
-        awk '{ printf "%s%s", sep, $2; sep = " " } END { print "" }'
-}
-
-count() {  # count SHOT COLOUR: neurons of COLOUR
-    neurons "$1" "$2" | wc -l
-}
-
-silver='#C0C0C0'
-red='#FF0000'
-green='#22A022'  # the Run picture's fill
-
 # ---- start -------------------------------------------------------------
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 10 test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-echo "X display $DISPLAY"
-
-QT_QPA_PLATFORM=xcb "$program" >"$work/app.log" 2>&1 &
-app_pid=$!
-main_window() { xdotool search --onlyvisible --name '^Вельмарис$' 2>/dev/null | head -1; }
+screen=${E2E_SCREEN:-1280x800}
+screen_w=${screen%x*}
+screen_h=${screen#*x}
+start_x "$screen"
+start_program "$program"
 wait_for 20 main_window >/dev/null || { echo "FAILED: no main window"; cat "$work/app.log"; exit 1; }
 win=$(main_window)
 
@@ -101,7 +34,7 @@ wait_for 20 and_drawn || true
 check "AND network drawn at start (neurons per column)" "2 4 1 1 4" "$(columns "$shots/start.png" "$silver")"
 check "nothing red at start" 0 "$(count "$shots/start.png" "$red")"
 eval "$(xdotool getwindowgeometry --shell "$win")"
-check "window fills the screen" "0 0 1280 800" "$X $Y $WIDTH $HEIGHT"
+check "window fills the screen" "0 0 $screen_w $screen_h" "$X $Y $WIDTH $HEIGHT"
 
 # ---- choose a task from the keyboard ------------------------------------
 # The log has the focus; Tab goes on to the task list, three steps down is
@@ -145,10 +78,9 @@ read -r right top <<<"${inputs[0]}"
 check "input neuron 0 is red" "$red" \
     "$("$convert" "$shots/clicked.png" -format "#%[hex:p{$((right - 10)),$((top + 10))}]" info:)"
 
-# ---- About, twice: from the menu by keyboard, closed by Escape, then Enter --
-about_window() { xdotool search --onlyvisible --name '^О программе\.\.\.' 2>/dev/null | head -1; }
-no_about() { [ -z "$(about_window)" ]; }
-for closer in Escape Return; do
+# ---- About, three times: from the menu by keyboard, closed by Escape, Enter
+# and the close box ------------------------------------------------------------
+for closer in Escape Return close-box; do
     xdotool key alt
     sleep 0.2
     xdotool key Right Right Down
@@ -161,8 +93,12 @@ for closer in Escape Return; do
     shot "about-$closer"
     eval "$(xdotool getwindowgeometry --shell "$about")"
     # Centred on the screen, and over the full-screen main window after that.
-    check "About placed" "491 283 298 234" "$X $Y $WIDTH $HEIGHT"
-    xdotool key "$closer"
+    check "About placed" "$(((screen_w - 298) / 2)) $(((screen_h - 234) / 2)) 298 234" "$X $Y $WIDTH $HEIGHT"
+    if [ "$closer" == close-box ]; then
+        close_box "$about"
+    else
+        xdotool key "$closer"
+    fi
     wait_for 10 no_about || true
     check "About closed by $closer" yes "$(no_about && echo yes || echo no)"
 done
@@ -177,6 +113,22 @@ xdotool key ctrl+a ctrl+c
 sleep 0.3
 check "log unchanged after About" "Ошибок = 14" "$(xclip -o -selection clipboard | tail -n 1)"
 
+# ---- New: the same task afresh, with an empty log ---------------------------
+find_tool_buttons "$shots/after-about.png" || true
+check "New button found" yes "$([ -n "$new_x" ] && echo yes || echo no)"
+if [ -n "$new_x" ]; then
+    xdotool mousemove "$new_x" "$new_y" click 1
+    fresh() { shot new && [ "$(count "$shots/new.png" "$red")" == 0 ]; }
+    wait_for 10 fresh || true
+    check "nothing red after New" 0 "$(count "$shots/new.png" "$red")"
+    check "2-bit multiplication network drawn again" "4 16 4 4 16 16 16 16" "$(columns "$shots/new.png" "$silver")"
+    # Copying from an empty log copies nothing: the clipboard stays empty.
+    echo -n | xclip -selection clipboard -i
+    xdotool key ctrl+a ctrl+c
+    sleep 0.3
+    check "log empty after New" "" "$(xclip -o -selection clipboard)"
+fi
+
 # ---- a slow run of AND started from the menu ------------------------------
 # The run keeps the event loop waiting, so the menu that started it must be
 # painted over at once, not left on screen until the run ends.
@@ -188,7 +140,7 @@ xdotool key Right Down Return
 sleep 2
 shot slow-run
 read -r w h x y <"$work/run-button"
-strip() { "$convert" "$1" -crop "1280x$((y + h + 4))+0+0" +repage "$2"; }
+strip() { "$convert" "$1" -crop "${screen%x*}x$((y + h + 4))+0+0" +repage "$2"; }
 strip "$shots/after-about.png" "$work/bar-idle.png"
 strip "$shots/slow-run.png" "$work/bar-run.png"
 check "menu and tool bar as when idle, during a run started from the menu" 0 \
@@ -199,6 +151,13 @@ xdotool key shift+Tab shift+Tab  # back to the log, once the run lets go
 slow_done() { xdotool key ctrl+a ctrl+c; sleep 0.3; [ "$(xclip -o -selection clipboard | tail -n 1)" == "Ошибок = 1" ]; }
 wait_for 20 slow_done || true
 check "slow AND run ends with its error count" "Ошибок = 1" "$(xclip -o -selection clipboard | tail -n 1)"
+
+# ---- close the window with its close box ----------------------------------
+close_program "$win" 60
+check "program ends with status 0 when its window is closed" 0 "$app_status"
+check "no sanitizer report" "" "$(sanitizer_reports)"
+[ -z "$(sanitizer_reports)" ] || cat "$work/app.log"
+grep -A3 'Suppressions used' "$work/app.log" || true
 
 echo "screenshots in $shots"
 [ $failures -eq 0 ] && echo "all end-to-end checks passed" || { echo "$failures end-to-end checks failed"; exit 1; }
