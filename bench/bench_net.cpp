@@ -1,7 +1,7 @@
 // One complete training run per task, the model alone (no picture, no log).
-#include <benchmark/benchmark.h>
-
 #include "UNNet.h"
+
+#include <benchmark/benchmark.h>
 
 static void BM_Train(benchmark::State& state)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using TColor = std::uint32_t;  // 0xRRGGBB
+using TColor = std::uint32_t; // 0xRRGGBB
 
 inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clRed = 0xFF0000;
@@ -24,7 +24,7 @@ struct TRect {
 };
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-using TShiftState = unsigned;  // keyboard modifiers held during a press
+using TShiftState = unsigned; // keyboard modifiers held during a press
 
 // A bitmap's drawing surface.
 class TCanvas {
@@ -52,7 +52,7 @@ public:
     // Current client size; positions are computed from it even if the bitmap is smaller.
     virtual int ClientWidth() const = 0;
     virtual int ClientHeight() const = 0;
-    TRect ClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+    TRect ClientRect() const { return { 0, 0, ClientWidth(), ClientHeight() }; }
     // The bitmap's canvas; the bitmap is made at the first call.
     virtual TCanvas& Canvas() = 0;
     // Puts the bitmap on screen now, even while the event loop is not served.

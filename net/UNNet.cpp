@@ -3,21 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
-const std::array<TTaskInfo, TaskCount> Tasks = {{
-    {"Логическое \"И\"", 2, 1},
-    {"Логическое \"ИЛИ\"", 2, 1},
-    {"Исключающее \"ИЛИ\"", 2, 1},
-    {"Умножение (2 бита)", 4, 4},
-    {"Умножение (4 бита)", 8, 8},
-    {"Корень (8 бит)", 8, 5},
-    {"Инверсия (8 бит)", 8, 8},
-}};
+const std::array<TTaskInfo, TaskCount> Tasks = { {
+    { "Логическое \"И\"", 2, 1 },
+    { "Логическое \"ИЛИ\"", 2, 1 },
+    { "Исключающее \"ИЛИ\"", 2, 1 },
+    { "Умножение (2 бита)", 4, 4 },
+    { "Умножение (4 бита)", 8, 8 },
+    { "Корень (8 бит)", 8, 5 },
+    { "Инверсия (8 бит)", 8, 8 },
+} };
 
 int RoundHalfEven(double x)
 {
     // std::round takes halves away from zero; the column positions need
     // them to go to the even neighbour (72.5 -> 72).
-    const double r = std::nearbyint(x);  // default rounding mode is to-nearest-even
+    const double r = std::nearbyint(x); // default rounding mode is to-nearest-even
     return static_cast<int>(r);
 }
 
@@ -55,7 +55,7 @@ void TLayer::SetCount(std::int32_t n)
 
 void TLayer::Clear()
 {
-    std::fill(Data.begin(), Data.end(), std::uint8_t{0});
+    std::fill(Data.begin(), Data.end(), std::uint8_t { 0 });
 }
 
 void TLayer::SetValue(std::int32_t v)
@@ -103,7 +103,7 @@ void TLayer::Arrange()
             Gap = n > 1 ? (h - n * NeuronHeight) / (n - 1) : 0;
             Top = (h - (n * NeuronHeight + (n - 1) * Gap)) / 2;
         }
-        if (Top < 0)  // only with a negative client height
+        if (Top < 0) // only with a negative client height
             Top = 0;
     }
     Bottom = n * NeuronHeight + Top + (n - 1) * Gap;
@@ -111,7 +111,10 @@ void TLayer::Arrange()
 
 // ---- TNet ---------------------------------------------------------------
 
-TNet::TNet(std::uint8_t task) : Task(task) {}
+TNet::TNet(std::uint8_t task)
+    : Task(task)
+{
+}
 
 TNet::~TNet()
 {
@@ -135,13 +138,14 @@ void TNet::Build(std::int32_t inCount, std::int32_t outCount)
     HiddenLayer = std::make_unique<TLayer>(HiddenCount, Image);
     OutLayer = std::make_unique<TLayer>(outCount, Image);
     GoalLayer = std::make_unique<TLayer>(outCount, Image);
-    Weights.assign(static_cast<std::size_t>(HiddenCount), std::vector<std::int32_t>(static_cast<std::size_t>(outCount), 0));
+    Weights.assign(
+        static_cast<std::size_t>(HiddenCount), std::vector<std::int32_t>(static_cast<std::size_t>(outCount), 0));
     ClearNet();
 }
 
 void TNet::ClearNet()
 {
-    for (TLayer* layer : {InLayer.get(), HiddenLayer.get(), OutLayer.get(), GoalLayer.get()})
+    for (TLayer* layer : { InLayer.get(), HiddenLayer.get(), OutLayer.get(), GoalLayer.get() })
         if (layer)
             layer->Clear();
     for (auto& row : Weights)
@@ -213,7 +217,7 @@ void TNet::Train()
         text += " (" + std::to_string(o) + ")";
         Redraw();
         for (std::int32_t i = 0; i < OutCount; ++i) {
-            const std::int32_t diff = std::int32_t{GoalLayer->Data[i]} - std::int32_t{OutLayer->Data[i]};
+            const std::int32_t diff = std::int32_t { GoalLayer->Data[i] } - std::int32_t { OutLayer->Data[i] };
             if (diff != 0) {
                 for (std::int32_t j = 0; j < HiddenCount; ++j)
                     Weights[j][i] += diff * HiddenLayer->Data[j];

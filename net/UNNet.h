@@ -2,13 +2,13 @@
 // one-hot lookup network that learns a task by error correction.
 #pragma once
 
+#include "Platform.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "Platform.h"
 
 using TBytes = std::vector<std::uint8_t>;
 using TIntMatrix = std::vector<std::vector<std::int32_t>>;
@@ -17,7 +17,7 @@ using TIntMatrix = std::vector<std::vector<std::int32_t>>;
 enum TTask : std::uint8_t { tsAnd, tsOr, tsXor, tsMul2, tsMul4, tsRoot8, tsInv8 };
 
 struct TTaskInfo {
-    const char* Text;  // as the task list shows it
+    const char* Text; // as the task list shows it
     int Inputs;
     int Outputs;
 };
@@ -57,7 +57,7 @@ public:
     bool ToggleAt(int x, int y);
 
     TBytes Data;
-    TImage* Image = nullptr;  // not owned
+    TImage* Image = nullptr; // not owned
     std::int32_t NeuronWidth = 20;
     std::int32_t NeuronHeight = 20;
     std::int32_t Gap = 10;
@@ -107,8 +107,8 @@ public:
     // Lines from every hidden neuron to every output neuron.
     void DrawOutLinks();
 
-    TImage* Image = nullptr;   // not owned
-    TStrings* Memo = nullptr;  // not owned
+    TImage* Image = nullptr; // not owned
+    TStrings* Memo = nullptr; // not owned
     std::uint8_t Task = 0;
     std::unique_ptr<TLayer> InLayer;
     std::unique_ptr<TLayer> HiddenLayer;

@@ -1,10 +1,10 @@
 // The network's picture: columns of neurons, the weight grid and the links,
 // and the mouse on the input column.
+#include "UNNet.h"
+
 #include <chrono>
 #include <cmath>
 #include <thread>
-
-#include "UNNet.h"
 
 void TLayer::Draw()
 {
@@ -14,7 +14,7 @@ void TLayer::Draw()
     for (std::int32_t i = 0; i < Count(); ++i) {
         canvas.SetBrushColor(Data[i] == 1 ? clRed : clSilver);
         const int y = Top + i * (NeuronHeight + Gap);
-        canvas.FillRect({Left, y, Right, y + NeuronHeight});
+        canvas.FillRect({ Left, y, Right, y + NeuronHeight });
     }
 }
 
@@ -69,8 +69,8 @@ void TNet::Redraw()
 
     const bool built = InLayer && HiddenLayer && OutLayer && GoalLayer;
     if (built) {
-        const std::pair<TLayer*, int> columns[] = {
-            {InLayer.get(), InX}, {OutLayer.get(), OutX}, {GoalLayer.get(), GoalX}, {HiddenLayer.get(), HiddenX}};
+        const std::pair<TLayer*, int> columns[] = { { InLayer.get(), InX }, { OutLayer.get(), OutX },
+            { GoalLayer.get(), GoalX }, { HiddenLayer.get(), HiddenX } };
         for (auto [layer, x] : columns) {
             layer->Arrange();
             layer->Left = x;
@@ -97,7 +97,7 @@ void TNet::DrawWeights(int x, const TIntMatrix& weights)
         for (std::size_t j = 0; j < weights[i].size(); ++j) {
             canvas.SetBrushColor(weights[i][j] > 0 ? clRed : clSilver);
             const int left = x + 30 * static_cast<int>(j);
-            canvas.FillRect({left, top, left + 20, top + hidden.NeuronHeight});
+            canvas.FillRect({ left, top, left + 20, top + hidden.NeuronHeight });
         }
     }
 }

@@ -6,10 +6,10 @@
 // A canvas that only counts what is drawn on it.
 class TCountingCanvas : public TCanvas {
 public:
-    void SetBrushColor(TColor) override {}
+    void SetBrushColor(TColor) override { }
     void FillRect(const TRect&) override { ++Fills; }
-    void SetPenColor(TColor) override {}
-    void MoveTo(int, int) override {}
+    void SetPenColor(TColor) override { }
+    void MoveTo(int, int) override { }
     void LineTo(int, int) override { ++Lines; }
     int Fills = 0;
     int Lines = 0;
@@ -18,7 +18,11 @@ public:
 // An image of a given client size that draws nowhere.
 class TFakeImage : public TImage {
 public:
-    TFakeImage(int width, int height) : Width(width), Height(height) {}
+    TFakeImage(int width, int height)
+        : Width(width)
+        , Height(height)
+    {
+    }
     int ClientWidth() const override { return Width; }
     int ClientHeight() const override { return Height; }
     TCanvas& Canvas() override { return Counter; }

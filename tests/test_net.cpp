@@ -1,10 +1,9 @@
 // The network model: layers, goals, geometry and complete training logs.
-#include <gtest/gtest.h>
-
-#include <numeric>
-
 #include "Fakes.h"
 #include "UNNet.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
 
 namespace {
 
@@ -21,7 +20,7 @@ void PrintTo(const GoalCase& c, std::ostream* os)
     *os << "task" << c.task << "_v" << c.v;
 }
 
-class GoalTest : public testing::TestWithParam<GoalCase> {};
+class GoalTest : public testing::TestWithParam<GoalCase> { };
 
 TEST_P(GoalTest, MatchesHandWorkedValue)
 {
@@ -30,15 +29,16 @@ TEST_P(GoalTest, MatchesHandWorkedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTasks, GoalTest,
-    testing::Values(GoalCase{0, 3, 1}, GoalCase{0, 1, 0}, GoalCase{0, 0xFF, 1}, GoalCase{1, 2, 1}, GoalCase{1, 0, 0},
-        GoalCase{2, 3, 0}, GoalCase{2, 2, 1}, GoalCase{2, 0xFD, 1}, GoalCase{3, 15, 9}, GoalCase{3, 6, 2},
-        GoalCase{4, 255, 225}, GoalCase{4, 0x1F, 15}, GoalCase{4, 0x10, 0}, GoalCase{5, 0, 0}, GoalCase{5, 2, 1},
-        GoalCase{5, 3, 2}, GoalCase{5, 6, 2}, GoalCase{5, 7, 3}, GoalCase{5, 255, 16}, GoalCase{6, 0, 255},
-        GoalCase{6, 255, 0}, GoalCase{6, 1, 254}));
+    testing::Values(GoalCase { 0, 3, 1 }, GoalCase { 0, 1, 0 }, GoalCase { 0, 0xFF, 1 }, GoalCase { 1, 2, 1 },
+        GoalCase { 1, 0, 0 }, GoalCase { 2, 3, 0 }, GoalCase { 2, 2, 1 }, GoalCase { 2, 0xFD, 1 },
+        GoalCase { 3, 15, 9 }, GoalCase { 3, 6, 2 }, GoalCase { 4, 255, 225 }, GoalCase { 4, 0x1F, 15 },
+        GoalCase { 4, 0x10, 0 }, GoalCase { 5, 0, 0 }, GoalCase { 5, 2, 1 }, GoalCase { 5, 3, 2 }, GoalCase { 5, 6, 2 },
+        GoalCase { 5, 7, 3 }, GoalCase { 5, 255, 16 }, GoalCase { 6, 0, 255 }, GoalCase { 6, 255, 0 },
+        GoalCase { 6, 1, 254 }));
 
 TEST(GoalOnes, SumOverPatternsGivesEachTasksErrorCount)
 {
-    const int expected[TaskCount] = {1, 3, 2, 14, 678, 615, 1024};
+    const int expected[TaskCount] = { 1, 3, 2, 14, 678, 615, 1024 };
     for (int task = 0; task < TaskCount; ++task) {
         const int patterns = 1 << Tasks[task].Inputs;
         const int mask = (1 << Tasks[task].Outputs) - 1;
@@ -72,8 +72,8 @@ TEST(Layer, SetValueValueAndAsText)
     EXPECT_EQ(four.Value(), 6);
 
     TLayer two(2, nullptr);
-    two.SetValue(5);  // bit 2 has no neuron
-    EXPECT_EQ(two.Data, (TBytes{1, 0}));
+    two.SetValue(5); // bit 2 has no neuron
+    EXPECT_EQ(two.Data, (TBytes { 1, 0 }));
     EXPECT_EQ(two.Value(), 1);
 
     TLayer eight(8, nullptr);
@@ -93,9 +93,9 @@ TEST(Layer, ValueWrapsAndCountsAnyNonzeroState)
 {
     TLayer wide(12, nullptr);
     wide.SetValue(0xFFF);
-    EXPECT_EQ(wide.Value(), 255);  // neurons 8..11 have no 8-bit weight
+    EXPECT_EQ(wide.Value(), 255); // neurons 8..11 have no 8-bit weight
     wide.Clear();
-    wide.Data[1] = 7;  // not a state the network writes, but still "on"
+    wide.Data[1] = 7; // not a state the network writes, but still "on"
     EXPECT_EQ(wide.Value(), 2);
     EXPECT_EQ(wide.AsText(), "000000000070");
 }
@@ -103,7 +103,7 @@ TEST(Layer, ValueWrapsAndCountsAnyNonzeroState)
 TEST(Layer, SetValueOnALongLayerSetsOnlyTheBitsOfV)
 {
     TLayer hidden(256, nullptr);
-    hidden.SetValue(-1);  // all 32 bits set
+    hidden.SetValue(-1); // all 32 bits set
     EXPECT_EQ(std::accumulate(hidden.Data.begin(), hidden.Data.end(), 0), 32);
     EXPECT_EQ(hidden.Data[31], 1);
     EXPECT_EQ(hidden.Data[32], 0);
@@ -115,7 +115,7 @@ TEST(Layer, SetCountGrowsWithZeros)
     TLayer layer(2, nullptr);
     layer.SetValue(3);
     layer.SetCount(4);
-    EXPECT_EQ(layer.Data, (TBytes{1, 1, 0, 0}));
+    EXPECT_EQ(layer.Data, (TBytes { 1, 1, 0, 0 }));
     EXPECT_EQ(layer.Count(), 4);
 }
 
@@ -135,7 +135,7 @@ void PrintTo(const ArrangeCase& c, std::ostream* os)
     *os << "n" << c.count << "_h" << c.height;
 }
 
-class ArrangeTest : public testing::TestWithParam<ArrangeCase> {};
+class ArrangeTest : public testing::TestWithParam<ArrangeCase> { };
 
 TEST_P(ArrangeTest, FitsTheColumn)
 {
@@ -151,17 +151,17 @@ TEST_P(ArrangeTest, FitsTheColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, ArrangeTest,
-    testing::Values(ArrangeCase{1, 418, 199, 219, 20, 10}, ArrangeCase{2, 418, 184, 234, 20, 10},
-        ArrangeCase{4, 418, 154, 264, 20, 10}, ArrangeCase{5, 418, 139, 279, 20, 10},
-        ArrangeCase{8, 418, 94, 324, 20, 10}, ArrangeCase{16, 418, 1, 417, 26, 0},
-        ArrangeCase{256, 418, 81, 337, 1, 0},
+    testing::Values(ArrangeCase { 1, 418, 199, 219, 20, 10 }, ArrangeCase { 2, 418, 184, 234, 20, 10 },
+        ArrangeCase { 4, 418, 154, 264, 20, 10 }, ArrangeCase { 5, 418, 139, 279, 20, 10 },
+        ArrangeCase { 8, 418, 94, 324, 20, 10 }, ArrangeCase { 16, 418, 1, 417, 26, 0 },
+        ArrangeCase { 256, 418, 81, 337, 1, 0 },
         // Refits that end with Top 0: still inside the image.
-        ArrangeCase{16, 416, 0, 416, 26, 0}, ArrangeCase{256, 512, 0, 512, 2, 0},
-        ArrangeCase{2, 51, 0, 51, 25, 1},
+        ArrangeCase { 16, 416, 0, 416, 26, 0 }, ArrangeCase { 256, 512, 0, 512, 2, 0 },
+        ArrangeCase { 2, 51, 0, 51, 25, 1 },
         // One neuron that does not fit: no gap to divide, the neuron takes the height.
-        ArrangeCase{1, 21, 0, 21, 21, 0}, ArrangeCase{1, 0, 0, 0, 0, 0},
+        ArrangeCase { 1, 21, 0, 21, 21, 0 }, ArrangeCase { 1, 0, 0, 0, 0, 0 },
         // Fewer pixels than neurons.
-        ArrangeCase{256, 100, 50, 50, 0, 0}, ArrangeCase{256, 255, 0, 255, 0, 1}));
+        ArrangeCase { 256, 100, 50, 50, 0, 0 }, ArrangeCase { 256, 255, 0, 255, 0, 1 }));
 
 TEST(Arrange, WithoutImageUsesDefaults)
 {
@@ -172,7 +172,7 @@ TEST(Arrange, WithoutImageUsesDefaults)
 
 TEST(Arrange, EveryHeightLeavesUsableGeometry)
 {
-    for (int n : {1, 2, 4, 5, 8, 16, 256}) {
+    for (int n : { 1, 2, 4, 5, 8, 16, 256 }) {
         TFakeImage image(723, 0);
         TLayer layer(n, &image);
         for (int h = 0; h <= 10000; ++h) {
@@ -231,7 +231,7 @@ TEST(Net, RedrawWithoutImageDoesNothingAndSlowDoesNotWait)
 {
     TNet net(0);
     net.Slow = true;
-    net.SelectTask(tsRoot8);  // would pause 500 ms if it drew
+    net.SelectTask(tsRoot8); // would pause 500 ms if it drew
     net.Redraw();
     EXPECT_EQ(net.InX, 0);
 }
@@ -305,14 +305,14 @@ void PrintTo(const RunCase& c, std::ostream* os)
     *os << "task" << c.task;
 }
 
-class TrainRunTest : public testing::TestWithParam<RunCase> {};
+class TrainRunTest : public testing::TestWithParam<RunCase> { };
 
 TEST_P(TrainRunTest, LogHasTheRightShapeAndIsRepeatable)
 {
     const RunCase c = GetParam();
     const std::vector<std::string> log = TrainLog(c.task);
     ASSERT_EQ(log.size(), c.lines);
-    const std::size_t steps = 2 * (std::size_t{1} << Tasks[c.task].Inputs) + 1;
+    const std::size_t steps = 2 * (std::size_t { 1 } << Tasks[c.task].Inputs) + 1;
     for (std::size_t s = 0; s < steps; ++s)
         ASSERT_EQ(log[s].rfind("Шаг=" + std::to_string(s) + "  ", 0), 0u) << log[s];
     EXPECT_EQ(log[steps - 1], c.lastStep);
@@ -323,17 +323,18 @@ TEST_P(TrainRunTest, LogHasTheRightShapeAndIsRepeatable)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTasks, TrainRunTest,
-    testing::Values(RunCase{0, 15, 1, "Шаг=8  00=0 (0)", "W[3,0]=1"}, RunCase{1, 15, 3, "Шаг=8  00=0 (0)", "W[3,0]=1"},
-        RunCase{2, 15, 2, "Шаг=8  00=0 (0)", "W[3,0]=0"}, RunCase{3, 99, 14, "Шаг=32  0000=0 (0)", "W[15,3]=1"},
-        RunCase{4, 2563, 678, "Шаг=512  00000000=0 (0)", "W[255,7]=1"},
-        RunCase{5, 1795, 615, "Шаг=512  00000000=0 (0)", "W[255,4]=1"},
-        RunCase{6, 2563, 1024, "Шаг=512  00000000=255 (255)", "W[255,7]=0"}));
+    testing::Values(RunCase { 0, 15, 1, "Шаг=8  00=0 (0)", "W[3,0]=1" },
+        RunCase { 1, 15, 3, "Шаг=8  00=0 (0)", "W[3,0]=1" }, RunCase { 2, 15, 2, "Шаг=8  00=0 (0)", "W[3,0]=0" },
+        RunCase { 3, 99, 14, "Шаг=32  0000=0 (0)", "W[15,3]=1" },
+        RunCase { 4, 2563, 678, "Шаг=512  00000000=0 (0)", "W[255,7]=1" },
+        RunCase { 5, 1795, 615, "Шаг=512  00000000=0 (0)", "W[255,4]=1" },
+        RunCase { 6, 2563, 1024, "Шаг=512  00000000=255 (255)", "W[255,7]=0" }));
 
 TEST(Train, TrainedNetworkAnswersEveryPattern)
 {
     for (int task = 0; task < TaskCount; ++task) {
         TNet net(static_cast<std::uint8_t>(task));
-        net.Train();  // no memo: nothing written, nothing breaks
+        net.Train(); // no memo: nothing written, nothing breaks
         const int outMask = (1 << Tasks[task].Outputs) - 1;
         for (int v = 0; v < (1 << Tasks[task].Inputs); ++v) {
             net.InLayer->SetValue(v);
@@ -380,4 +381,4 @@ TEST(GlobalNet, ExistsFromStartWithTaskZeroAndNoLayers)
     EXPECT_FALSE(Net->Slow);
 }
 
-}  // namespace
+} // namespace
