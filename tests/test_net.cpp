@@ -1,4 +1,5 @@
 // The network model: layers, goals, geometry and complete training logs.
+#include "AndLog.h"
 #include "Fakes.h"
 #include "UNNet.h"
 
@@ -247,24 +248,7 @@ std::vector<std::string> TrainLog(int task)
 
 TEST(Train, AndLogIsExact)
 {
-    const std::vector<std::string> expected = {
-        "Шаг=0  00=0 (0)",
-        "Шаг=1  01=0 (0)",
-        "Шаг=2  10=0 (0)",
-        "Шаг=3  11=1 (0)",
-        "Шаг=4  00=0 (0)",
-        "Шаг=5  01=0 (0)",
-        "Шаг=6  10=0 (0)",
-        "Шаг=7  11=1 (1)",
-        "Шаг=8  00=0 (0)",
-        "Обученные веса:",
-        "W[0,0]=0",
-        "W[1,0]=0",
-        "W[2,0]=0",
-        "W[3,0]=1",
-        "Ошибок = 1",
-    };
-    EXPECT_EQ(TrainLog(tsAnd), expected);
+    EXPECT_EQ(TrainLog(tsAnd), AndLog);
 }
 
 TEST(Train, XorErrsOnlyAtStepsOneAndTwo)

@@ -1,6 +1,7 @@
 // The real windows, built the way the program builds them and driven through
 // their controls: the start state, the commands, the slow-mode box, clicks
 // on the picture and the About dialog.
+#include "AndLog.h"
 #include "UAbout.h"
 #include "UNNet.h"
 #include "UnitMain.h"
@@ -28,23 +29,15 @@ constexpr QRgb Silver = 0xC0C0C0;
 constexpr QRgb Red = 0xFF0000;
 constexpr QRgb White = 0xFFFFFF;
 
-const QStringList AndLog = {
-    "Шаг=0  00=0 (0)",
-    "Шаг=1  01=0 (0)",
-    "Шаг=2  10=0 (0)",
-    "Шаг=3  11=1 (0)",
-    "Шаг=4  00=0 (0)",
-    "Шаг=5  01=0 (0)",
-    "Шаг=6  10=0 (0)",
-    "Шаг=7  11=1 (1)",
-    "Шаг=8  00=0 (0)",
-    "Обученные веса:",
-    "W[0,0]=0",
-    "W[1,0]=0",
-    "W[2,0]=0",
-    "W[3,0]=1",
-    "Ошибок = 1",
-};
+QStringList ToQStrings(const std::vector<std::string>& lines)
+{
+    QStringList list;
+    for (const std::string& line : lines)
+        list << QString::fromStdString(line);
+    return list;
+}
+
+const QStringList AndLogLines = ToQStrings(AndLog);
 
 template <typename T> T* Find(QObject* parent, const char* name)
 {
@@ -358,7 +351,7 @@ void TestUi::runLogsEveryStep()
 void TestUi::runAndDrawsTrainedNet()
 {
     Trigger("acRun");
-    QCOMPARE(LogLines(), AndLog);
+    QCOMPARE(LogLines(), AndLogLines);
     // The picture shows the last step, pattern 00, with the learned weights.
     QCOMPARE(WeightPixel(0), Silver);
     QCOMPARE(WeightPixel(1), Silver);
@@ -374,7 +367,7 @@ void TestUi::taskChangeKeepsLogAndDrawsUntrainedNet()
     Trigger("acRun");
     QCOMPARE(WeightPixel(3), Red);
     ChooseTask(2);
-    QCOMPARE(LogLines(), AndLog);
+    QCOMPARE(LogLines(), AndLogLines);
     QCOMPARE(Net->Task, std::uint8_t { 2 });
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(Net->Weights[i][0], 0);
@@ -388,7 +381,7 @@ void TestUi::newKeepsTaskAndClearsBoxAndLog()
 {
     Trigger("acRun");
     ChooseTask(5);
-    QCOMPARE(LogLines().size(), AndLog.size());
+    QCOMPARE(LogLines().size(), AndLogLines.size());
     QTest::mouseClick(Find<QCheckBox>(FormMain, "chSpeed"), Qt::LeftButton);
     QVERIFY(Net->Slow);
 
@@ -465,7 +458,7 @@ void TestUi::inputClickShowsAnswer()
     // Only the input column reacts, and nothing is logged.
     QTest::mouseClick(img, Qt::LeftButton, {}, NeuronCentre(*Net->HiddenLayer, 0));
     QCOMPARE(Net->OutLayer->Data[0], std::uint8_t { 1 });
-    QCOMPARE(LogLines(), AndLog);
+    QCOMPARE(LogLines(), AndLogLines);
 }
 
 void TestUi::aboutTexts()
@@ -590,7 +583,7 @@ void TestUi::aboutCloses()
     // Back in the main window, all as it was, and New has not run again.
     QTRY_COMPARE(QApplication::activeWindow(), FormMain);
     QCOMPARE(FormMain->NewCount(), 1);
-    QCOMPARE(LogLines(), AndLog);
+    QCOMPARE(LogLines(), AndLogLines);
     QVERIFY(Find<QCheckBox>(FormMain, "chSpeed")->isChecked());
     QVERIFY(Net->Slow);
     QCOMPARE(Net->Weights[3][0], 1);

@@ -1,5 +1,6 @@
 // The log tool run as a program: its output for every task, its answers to
 // bad arguments and its help.
+#include "AndLog.h"
 #include "RunProcess.h"
 #include "UNNet.h"
 
@@ -78,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(AllTasks, LogToolTask, testing::ValuesIn(AllTaskCases()
 TEST(LogTool, AndLogIsPrintedExactly)
 {
     const TProcessResult r = RunProcess(Tool, { "0" });
-    EXPECT_EQ(r.Out,
-        "Шаг=0  00=0 (0)\nШаг=1  01=0 (0)\nШаг=2  10=0 (0)\nШаг=3  11=1 (0)\nШаг=4  00=0 (0)\n"
-        "Шаг=5  01=0 (0)\nШаг=6  10=0 (0)\nШаг=7  11=1 (1)\nШаг=8  00=0 (0)\nОбученные веса:\n"
-        "W[0,0]=0\nW[1,0]=0\nW[2,0]=0\nW[3,0]=1\nОшибок = 1\n");
+    std::string expected;
+    for (const std::string& line : AndLog)
+        expected += line + "\n";
+    EXPECT_EQ(r.Out, expected);
 }
 
 // ---- Bad arguments -------------------------------------------------------
