@@ -4,6 +4,7 @@
 #include "UAbout.h"
 #include "UNNet.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,16 +12,6 @@
 #include <QTest>
 
 namespace {
-
-// Picks a task the way a user does from the keyboard.
-void ChooseTask(int task)
-{
-    auto* list = FormMain->findChild<QComboBox*>(QStringLiteral("cList"));
-    while (list->currentIndex() < task)
-        QTest::keyClick(list, Qt::Key_Down);
-    while (list->currentIndex() > task)
-        QTest::keyClick(list, Qt::Key_Up);
-}
 
 QStringList SplitLines(const QString& text)
 {

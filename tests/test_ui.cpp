@@ -5,6 +5,7 @@
 #include "UAbout.h"
 #include "UNNet.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,20 +40,6 @@ QStringList ToQStrings(const std::vector<std::string>& lines)
 
 const QStringList AndLogLines = ToQStrings(AndLog);
 
-template <typename T> T* Find(QObject* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
-
-QStringList LogLines()
-{
-    const QString text = Find<QPlainTextEdit>(FormMain, "Memo")->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // The colour of the picture's bitmap at (x, y).
 QRgb Pixel(int x, int y)
 {
@@ -77,21 +64,6 @@ QRgb WeightPixel(int row)
 {
     const TLayer& hidden = *Net->HiddenLayer;
     return Pixel(Net->WeightsX + 10, hidden.Top + row * (hidden.NeuronHeight + hidden.Gap) + hidden.NeuronHeight / 2);
-}
-
-// Picks a task the way a user does from the keyboard.
-void ChooseTask(int task)
-{
-    auto* list = Find<QComboBox>(FormMain, "cList");
-    while (list->currentIndex() < task)
-        QTest::keyClick(list, Qt::Key_Down);
-    while (list->currentIndex() > task)
-        QTest::keyClick(list, Qt::Key_Up);
-}
-
-void Trigger(const char* actionName)
-{
-    Find<QAction>(FormMain, actionName)->trigger();
 }
 
 // Chooses About from the menu; whileOpen runs inside the dialog's own loop

@@ -5,6 +5,7 @@
 #include "UAbout.h"
 #include "UNNet.h"
 #include "UnitMain.h"
+#include "WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,32 +17,9 @@
 
 namespace {
 
-template <typename T> T* Find(QObject* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no %s named %s", T::staticMetaObject.className(), name);
-    return found;
-}
-
 TImageControl* Img()
 {
     return Find<TImageControl>(FormMain, "Img");
-}
-
-QStringList LogLines()
-{
-    const QString text = Find<QPlainTextEdit>(FormMain, "Memo")->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
-void ChooseTask(int task)
-{
-    auto* list = Find<QComboBox>(FormMain, "cList");
-    while (list->currentIndex() < task)
-        QTest::keyClick(list, Qt::Key_Down);
-    while (list->currentIndex() > task)
-        QTest::keyClick(list, Qt::Key_Up);
 }
 
 // Only the picture's four colours may appear in the bitmap.
